@@ -694,6 +694,41 @@ Nachrichten werden nicht im Archiv gespeichert.</translation>
         <translation>%s wird von %s empfangen</translation>
     </message>
     <message>
+        <source>Find in all days:</source>
+        <comment>61300</comment>
+        <translation>In allen Tagen suchen:</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <comment>61301</comment>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Messages containing </source>
+        <comment>61302</comment>
+        <translation>Nachrichten mit </translation>
+    </message>
+    <message>
+        <source> (only the newest)</source>
+        <comment>61303</comment>
+        <translation> (nur die neuesten)</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <comment>61304</comment>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Delete the selected message? It will not be sent.</source>
+        <comment>61305</comment>
+        <translation>Die ausgewählte Nachricht löschen? Sie wird nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>This message has been sent already.</source>
+        <comment>61306</comment>
+        <translation>Diese Nachricht wurde bereits gesendet.</translation>
+    </message>
+    <message>
         <source>I'm online</source>
         <comment>menu 32785</comment>
         <translation>Ich bin online</translation>

@@ -2,6 +2,7 @@
 #include "nodeapp.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSocketNotifier>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "nodefiles.h"
 
 #include "core/app/messengersession.h"
+#include "core/chat/chatsession.h"
 #include "core/files/filetransfermanager.h"
 #include "core/mainui/maincontroller.h"
 #include "core/mainui/usertreemodel.h"
@@ -84,6 +86,8 @@ bool NodeApp::start()
                   {{QStringLiteral("type"), flag == 1 ? QStringLiteral("received") : QStringLiteral("read")},
                    {QStringLiteral("nick"), nick}});
     });
+    connect(&m_session->chat(), &ChatSession::lineAppended, this,
+            [this](const QString& line) { emitEvent(QStringLiteral("chat"), {{QStringLiteral("text"), line}}); });
     connect(&m_session->controller(), &MainController::showNextMessage, this, &NodeApp::showNextMessage);
     connect(&m_session->controller(), &MainController::showNextInfo, this, &NodeApp::showNextInfo);
 
@@ -330,7 +334,38 @@ void NodeApp::runCommand(const QString& line)
         for (int r = 0; r < m_tree->rowCount(all); ++r)
             emitUser(m_tree->index(r, 0, all));
         emitEvent(QStringLiteral("users-end"), {{QStringLiteral("count"), m_tree->rowCount(all)}});
+    } else if (verb == QLatin1String("chat") && words.size() >= 2) {
+        runChatCommand(words);
     } else {
         fail(QStringLiteral("unknown command: ") + line.left(80));
+    }
+}
+
+void NodeApp::runChatCommand(const QStringList& words)
+{
+    ChatSession& chat = m_session->chat();
+    auto fail = [this](const QString& text) { emitEvent(QStringLiteral("error"), {{QStringLiteral("text"), text}}); };
+    const QString what = words[1];
+    if (what == QLatin1String("join")) {
+        if (chat.isOpen())
+            return fail(QStringLiteral("already in the chat"));
+        chat.Open();
+    } else if (what == QLatin1String("leave")) {
+        chat.Close();
+    } else if (what == QLatin1String("say")) {
+        if (!chat.isOpen())
+            return fail(QStringLiteral("not in the chat"));
+        chat.SendChatLine(joinFrom(words, 2));
+    } else if (what == QLatin1String("members")) {
+        QJsonArray computers, nicks;
+        for (const auto& p : chat.participants().participants()) {
+            computers.append(p.name);
+            nicks.append(p.displayName);
+        }
+        emitEvent(QStringLiteral("chat-members"),
+                  {{QStringLiteral("computers"), computers}, {QStringLiteral("nicks"), nicks},
+                   {QStringLiteral("open"), chat.isOpen()}});
+    } else {
+        fail(QStringLiteral("chat join|say TEXT|leave|members"));
     }
 }

@@ -37,6 +37,7 @@ public:
     void runCommand(const QString& line);
 
 private:
+    void runChatCommand(const QStringList& words);
     void readCommands();
     void emitUser(const QModelIndex& item);
     void showNextMessage();

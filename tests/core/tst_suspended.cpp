@@ -299,6 +299,18 @@ private Q_SLOTS:
         QTest::newRow("to everybody when due, whatever its flag")
             << QList<Row>{{"*", 0, "all now", -1, false}, {"*", 0, "all later", 600, false}} << QStringList()
             << QStringList{"0|*|0|*|all now|r|all"} << QStringList{"all later"} << QList<bool>{false};
+        QTest::newRow("stale chat packets are dropped unsent, on line or not")
+            << QList<Row>{{"PCA", 8, "line old", -181, true}, {"PCA", 8, "line edge", -180, true},
+                          {"PCA", 5, "join old", -3600, true}, {"PCB", 7, "here old", -7200, false},
+                          {"PCA", 6, "bye old", -600, true}, {"PCA", 0, "msg old", -7200, true},
+                          {"PCA", 9, "nine old", -7200, true}, {"PCA", 8, "line new", -10, true}}
+            << QStringList{"PCA"}
+            << QStringList{"5|PCA|8|PCA|line edge|r|one", "0|PCA|0|PCA|msg old|r|one",
+                           "5|PCA|9|PCA|nine old|r|one", "5|PCA|8|PCA|line new|r|one"}
+            << QStringList() << QList<bool>();
+        QTest::newRow("a fresh chat packet for someone away waits")
+            << QList<Row>{{"PCB", 8, "line", -30, true}} << QStringList{"PCA"} << QStringList()
+            << QStringList{"line"} << QList<bool>{false};
         QTest::newRow("texts travel intact")
             << QList<Row>{{"PCA", 0, "it's \"quoted\"; DROP TABLE Suspend; --", -1, true}} << QStringList{"PCA"}
             << QStringList{"0|PCA|0|PCA|it's \"quoted\"; DROP TABLE Suspend; --|r|one"} << QStringList()
@@ -353,6 +365,21 @@ private Q_SLOTS:
         QVERIFY(SuspendedStore::SendDueSuspended(*core.database(), sender, QDateTime::currentDateTime().addSecs(1)));
         QCOMPARE(sender.sent, (QStringList{"0|PCA|0|Anna|m3|0|one", "0|PCA|0|Anna|m2|0|one", "0|PCA|0|Anna|m1|0|one"}));
         QVERIFY(storedTexts(home.dbPath()).isEmpty());
+    }
+
+    void deleteOne()
+    {
+        TestHome home;
+        CAppCore& core = home.start();
+        const QDateTime due = QDateTime::currentDateTime().addSecs(600);
+        for (const char* text : {"keep", "drop", "also keep"})
+            QVERIFY(core.InsertSuspended("PCA", 0, "Anna", text, "0", due, false));
+        const auto rows = SuspendedStore::suspendedMessages(*core.database());
+        QVERIFY(SuspendedStore::deleteSuspended(*core.database(), rows[1].rowId));
+        QCOMPARE(storedTexts(home.dbPath()), (QStringList{"keep", "also keep"}));
+        // Gone already (sent by a pass meanwhile): reported, nothing else touched.
+        QVERIFY(!SuspendedStore::deleteSuspended(*core.database(), rows[1].rowId));
+        QCOMPARE(storedTexts(home.dbPath()), (QStringList{"keep", "also keep"}));
     }
 
     void nestedPassRefused()

@@ -25,7 +25,11 @@
 #include "ui/mainui/maindlg.h"
 #include "ui/mainui/mainmenus.h"
 #include "ui/mainui/mainpreferences.h"
+#include "ui/mainui/singlewindows.h"
 #include "ui/mainui/usertreeview.h"
+#include "ui/chat/cchatdlg.h"
+#include "ui/store/carchivedlg.h"
+#include "core/chat/chatsession.h"
 #include "ui/msgwnd/ccomposedlg.h"
 #include "ui/msgwnd/creceiveddlg.h"
 #include "ui/msgwnd/cuserinfodlg.h"
@@ -147,6 +151,7 @@ private Q_SLOTS:
     void desktopNotifications();
     void initialVisibility_data();
     void initialVisibility();
+    void oneWindowOfEachKind();
 };
 
 // ---- menus ----------------------------------------------------------------------------------
@@ -223,6 +228,9 @@ void TestMainDlg::commandsOffered_data()
     QTest::newRow("write to user") << 33008 << QStringList() << true << "Alt+W";
     QTest::newRow("write to all") << 33006 << QStringList() << true << "";
     QTest::newRow("send file") << 33010 << QStringList() << true << "";
+    QTest::newRow("common chat") << 33011 << QStringList() << true << "";
+    QTest::newRow("archive of messages") << 33003 << QStringList() << true << "";
+    QTest::newRow("suspended messages") << 33009 << QStringList() << true << "";
     QTest::newRow("exit") << 57665 << QStringList() << true << "";
     QTest::newRow("exit with NoExit") << 57665 << QStringList{"NoExit=TRUE"} << false << "";
     QTest::newRow("exit with NoExit false") << 57665 << QStringList{"NoExit=FALSE"} << true << "";
@@ -887,10 +895,12 @@ void TestMainDlg::preferencesApplied()
     QVERIFY(!(f.window->windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(f.window->isVisible());
 
+    f.window->menus().setEnabled(33003, false); // as without a database
     prefs.rebuildMenus();
     QCOMPARE(f.window->menus().checkedStatus(), 32784);
     QCOMPARE(f.window->statusButton()->text(), QStringLiteral(" Status: Away"));
-    QVERIFY(!f.window->isCommandEnabled(33011)); // rebuilt menus keep what is not offered disabled
+    QVERIFY(!f.window->isCommandEnabled(33003)); // rebuilt menus keep what is not offered disabled
+    QVERIFY(f.window->isCommandEnabled(33011));
 
     // The own entry leaves the tree at once.
     f.addUser(f.core.GetLocalComputerName(), QStringLiteral("me"));
@@ -900,4 +910,40 @@ void TestMainDlg::preferencesApplied()
 }
 
 QTEST_MAIN(TestMainDlg)
+// ---- chat and viewers -----------------------------------------------------------------------
+
+void TestMainDlg::oneWindowOfEachKind()
+{
+    Fixture f;
+    f.init();
+    f.addUser(QStringLiteral("PCA"), QStringLiteral("Ann"));
+    SingleWindows& windows = f.window->singleWindows();
+    f.window->OnCommand(CMainDlg::CommonChat);
+    QPointer<CChatDlg> chat = windows.chat();
+    QVERIFY(chat);
+    QVERIFY(f.window->session().chat().isOpen());
+    f.window->OnCommand(CMainDlg::ArchiveViewer);
+    f.window->OnCommand(CMainDlg::SuspendedViewer);
+    QPointer<CArchiveDlg> archive = windows.archive();
+    QPointer<CArchiveDlg> suspended = windows.suspended();
+    QVERIFY(archive && suspended && archive != suspended);
+    QCOMPARE(archive->kind(), CArchiveDlg::Kind::Archive);
+    QCOMPARE(suspended->kind(), CArchiveDlg::Kind::Suspended);
+    // The command again brings the open window up instead of making another.
+    chat->showMinimized();
+    f.window->OnCommand(CMainDlg::CommonChat);
+    f.window->OnCommand(CMainDlg::ArchiveViewer);
+    f.window->OnCommand(CMainDlg::SuspendedViewer);
+    QCOMPARE(windows.chat(), chat.data());
+    QVERIFY(!chat->isMinimized());
+    QCOMPARE(windows.archive(), archive.data());
+    QCOMPARE(windows.suspended(), suspended.data());
+    QCOMPARE(QApplication::topLevelWidgets().count(QPointer<QWidget>(chat).data()), 1);
+    // The program ends: the chat is left before the engine stops, the windows go.
+    f.window->RunClosingSteps();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!f.window->session().chat().isOpen());
+    QVERIFY(chat.isNull() && archive.isNull() && suspended.isNull());
+}
+
 #include "tst_maindlg.moc"

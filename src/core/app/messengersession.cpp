@@ -2,6 +2,7 @@
 #include "core/app/messengersession.h"
 
 #include "core/app/appcore.h"
+#include "core/chat/chatsession.h"
 #include "core/files/filetransfermanager.h"
 #include "core/mainui/maincontroller.h"
 #include "core/mainui/usertreemodel.h"
@@ -19,6 +20,8 @@ MessengerSession::MessengerSession(CAppCore& core, QObject* parent)
 {
     m_network = std::make_unique<CNetwork>(core, *m_tree);
     m_controller = std::make_unique<MainController>(core, *m_network);
+    m_chat = std::make_unique<ChatSession>(core, *m_tree, *m_network);
+    m_chat->connectNetwork(*m_network);
     m_files = std::make_unique<FileTransferManager>(core, *m_network, *m_tree);
 
     m_tree->setSender(m_network.get());
@@ -36,7 +39,9 @@ MessengerSession::MessengerSession(CAppCore& core, QObject* parent)
 
 MessengerSession::~MessengerSession()
 {
-    // The transfers and the controller use the engine, the engine the tree: gone in that order.
+    // The chat, the transfers and the controller use the engine, the engine the tree: gone in
+    // that order.
+    m_chat.reset();
     m_files.reset();
     m_controller.reset();
     m_network.reset();
@@ -63,6 +68,7 @@ void MessengerSession::Shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    m_chat->Close();
     m_controller->stop();
     m_core.SetSuspendedOnline(QStringLiteral("*"), false);
     GroupsDatabase::SaveGroupTree(*m_tree);

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CAppCore;
+class ChatSession;
 class CNetwork;
 class FileTransferManager;
 class MainController;
@@ -29,6 +30,8 @@ public:
     UserTreeModel& tree() const { return *m_tree; }
     CNetwork& network() const { return *m_network; }
     MainController& controller() const { return *m_controller; }
+    // The common chat: opened and closed by its window (or the headless peer's commands).
+    ChatSession& chat() const { return *m_chat; }
     FileTransferManager& files() const { return *m_files; }
 
     // The user's own groups and the administrator's from the groups database.
@@ -41,7 +44,8 @@ public:
     // the engine's.
     void setEngineStarter(std::function<bool(CNetwork&)> starter) { m_starter = std::move(starter); }
 
-    // The orderly end, run once whatever asks for it: the tick stops, every suspended message
+    // The orderly end, run once whatever asks for it: the chat is left (its goodbyes go out
+    // before the leaving notice), the tick stops, every suspended message
     // waits off line again, the groups are saved, the leaving notice goes out and the transports
     // close, and what still waited to be shown is dropped (it is in the archive already).
     void Shutdown();
@@ -59,6 +63,7 @@ private:
     std::unique_ptr<UserTreeModel> m_tree;
     std::unique_ptr<CNetwork> m_network;
     std::unique_ptr<MainController> m_controller;
+    std::unique_ptr<ChatSession> m_chat;
     std::unique_ptr<FileTransferManager> m_files;
     std::function<bool(CNetwork&)> m_starter;
     bool m_engineRunning = false;

@@ -166,6 +166,14 @@ constexpr Entry kStrings[] = {
     // Progress of a file transfer.
     {61240, QT_TRANSLATE_NOOP3("Quillmere", "Sending %s to %s", "61240")},
     {61241, QT_TRANSLATE_NOOP3("Quillmere", "Receiving %s from %s", "61241")},
+    // The viewers' search across all days and deleting a waiting message.
+    {61300, QT_TRANSLATE_NOOP3("Quillmere", "Find in all days:", "61300")},
+    {61301, QT_TRANSLATE_NOOP3("Quillmere", "Find", "61301")},
+    {61302, QT_TRANSLATE_NOOP3("Quillmere", "Messages containing ", "61302")},
+    {61303, QT_TRANSLATE_NOOP3("Quillmere", " (only the newest)", "61303")},
+    {61304, QT_TRANSLATE_NOOP3("Quillmere", "Delete", "61304")},
+    {61305, QT_TRANSLATE_NOOP3("Quillmere", "Delete the selected message? It will not be sent.", "61305")},
+    {61306, QT_TRANSLATE_NOOP3("Quillmere", "This message has been sent already.", "61306")},
 };
 
 constexpr bool sortedById()

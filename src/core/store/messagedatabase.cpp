@@ -42,6 +42,12 @@ bool exec(QSqlDatabase& db, const QString& sql)
 // The locale's long time format without the time zone, which "%X" never showed.
 QString localeTimeFormat(const QLocale& locale)
 {
+    // Worked out once per locale: a viewer formats thousands of times in a row, and looking the
+    // format up costs ten times the formatting.
+    thread_local QLocale cachedLocale;
+    thread_local QString cachedFormat;
+    if (!cachedFormat.isNull() && cachedLocale == locale)
+        return cachedFormat;
     const QString format = locale.timeFormat(QLocale::LongFormat);
     QString out;
     bool quoted = false;
@@ -52,7 +58,9 @@ QString localeTimeFormat(const QLocale& locale)
             continue;
         out += c;
     }
-    return out.trimmed();
+    cachedLocale = locale;
+    cachedFormat = out.trimmed();
+    return cachedFormat;
 }
 
 } // namespace

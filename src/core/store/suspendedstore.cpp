@@ -112,6 +112,18 @@ bool SuspendedStore::SendDueSuspended(MessageDatabase& db, SuspendedDelivery& de
     PassGuard guard;
     QSqlDatabase connection = db.connection();
 
+    {
+        QSqlQuery q(connection);
+        if (!q.prepare(QStringLiteral("DELETE FROM Suspend WHERE NeedConfirm BETWEEN ? AND ? "
+                                      "AND \"DateTime\" < ?")))
+            return false;
+        q.addBindValue(int(FirstChatFlag));
+        q.addBindValue(int(LastChatFlag));
+        q.addBindValue(MessageDatabase::toStoredTime(now.addSecs(-ChatPacketLifetimeSecs)));
+        if (!q.exec())
+            return false;
+    }
+
     // The rows due now, read before anything is sent: rows put back while the pass runs are
     // not met again until the next pass.
     QList<SuspendedMessage> due;
@@ -183,4 +195,15 @@ QList<SuspendedMessage> SuspendedStore::suspendedMessages(const MessageDatabase&
     while (q.next())
         rows.append(readRow(q));
     return rows;
+}
+
+bool SuspendedStore::deleteSuspended(MessageDatabase& db, qint64 rowId)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db.connection());
+    if (!q.prepare(QStringLiteral("DELETE FROM Suspend WHERE rowid = ?")))
+        return false;
+    q.addBindValue(rowId);
+    return q.exec() && q.numRowsAffected() == 1;
 }

@@ -25,6 +25,15 @@ struct SuspendedMessage
 class SuspendedStore
 {
 public:
+    // Chat packets (flags 5 to 8) are queued like messages when their delivery fails, but they
+    // are worth sending only while the conversation they belong to can still be going on: a
+    // line or a greeting that arrives an hour later, after its addressee has closed the chat or
+    // left the network, would show in a chat it was never part of. The delivery pass drops the
+    // ones stored longer ago than this, whoever they are for.
+    static constexpr int ChatPacketLifetimeSecs = 180;
+    static constexpr quint8 FirstChatFlag = 5;
+    static constexpr quint8 LastChatFlag = 8;
+
     // Stores a message to send later: due at `due` when valid, else now. Every text is stored
     // as given (quotes, apostrophes, semicolons and all); a display name longer than its column
     // is cut to fit. False when the database is closed (silently) or refuses the row (string
@@ -37,7 +46,8 @@ public:
     // "*", as on line or not. False when closed or on a database error.
     static bool SetSuspendedOnline(MessageDatabase& db, const QString& to, bool online);
 
-    // One delivery pass over the rows due by `now`, in the order they were stored. A row for a
+    // One delivery pass over the rows due by `now`, in the order they were stored. First the chat
+    // packets older than ChatPacketLifetimeSecs leave the table unsent. A row for a
     // computer that is not present gets Online = no and stays. A row for a present computer is
     // handed to delivery.sendSuspended(); a row to everybody ("*") that is due goes to
     // delivery.sendToAll() whatever its on-line flag. A row leaves the table only in the same
@@ -49,4 +59,8 @@ public:
 
     // Every row, as the viewer lists them: by due time, then in the order stored.
     static QList<SuspendedMessage> suspendedMessages(const MessageDatabase& db);
+
+    // Removes one waiting message (the user deleted it in the viewer). False when it is no
+    // longer there (sent in the meantime) or on a database error.
+    static bool deleteSuspended(MessageDatabase& db, qint64 rowId);
 };

@@ -32,6 +32,7 @@
 #include "ui/msgwnd/cuserinfodlg.h"
 #include "ui/mainui/notificationsound.h"
 #include "ui/mainui/screensaverprobe.h"
+#include "ui/mainui/singlewindows.h"
 #include "ui/mainui/treeimages.h"
 #include "ui/mainui/usertreeview.h"
 #include "ui/widgets/colorref.h"
@@ -51,10 +52,6 @@ constexpr int kReceivedNewMessage = 57368;
 constexpr int kNotificationChars = 120;
 constexpr int kNotificationMs = 10000;
 const QString kTrayTipPrefix = QStringLiteral("Quillmere - ");
-
-// Commands whose windows the program does not have yet: shown, but not offered.
-constexpr int kNotYetBuilt[] = {CMainDlg::ArchiveViewer, CMainDlg::SuspendedViewer,
-                                CMainDlg::CommonChat};
 
 struct StatusInfo
 {
@@ -123,6 +120,8 @@ CMainDlg::CMainDlg(CAppCore& core, const Options& options, QWidget* parent)
     m_messagesViewer = std::make_unique<MessageWindowsViewer>(*m_messages);
     m_viewer = m_messagesViewer.get();
     m_preferences = std::make_unique<MainPreferences>(*this);
+    m_windows = new SingleWindows(core, m_session->chat(), this);
+    m_windows->setImageProvider(&TreeImages::image);
 
     MainController& controller = m_session->controller();
     connect(&controller, &MainController::statusChanged, this, &CMainDlg::showStatus);
@@ -224,8 +223,6 @@ void CMainDlg::OnInitDialog()
         m_menus->setEnabled(ArchiveViewer, false);
         m_menus->setEnabled(SuspendedViewer, false);
     }
-    for (int id : kNotYetBuilt)
-        m_menus->setEnabled(id, false);
 
     if (m_session->StartEngine()) {
         const bool wanted = s.number(SettingKey::TrayOnly) == 0 && s.number(SettingKey::OnScreen) == 1;
@@ -360,6 +357,15 @@ void CMainDlg::OnCommand(int id)
         break;
     case Preferences:
         m_preferences->OnPreferences();
+        break;
+    case CommonChat:
+        m_windows->OpenChat();
+        break;
+    case ArchiveViewer:
+        m_windows->OpenArchive();
+        break;
+    case SuspendedViewer:
+        m_windows->OpenSuspended();
         break;
     default:
         break;
@@ -729,6 +735,8 @@ void CMainDlg::RunClosingSteps()
         m_tray = nullptr;
     }
     saveGeometry();
+    // The chat window says goodbye to its participants before the leaving notice goes out.
+    m_windows->CloseAll();
     m_session->Shutdown();
     // The message windows send through the engine: they go with it.
     if (m_viewer == m_messagesViewer.get())

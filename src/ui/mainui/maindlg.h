@@ -27,6 +27,7 @@ class QMenu;
 class QTimer;
 class QToolButton;
 class ScreenSaverProbe;
+class SingleWindows;
 class UserTreeView;
 class CNetwork;
 struct Packet;
@@ -126,6 +127,8 @@ public:
     void SetTreeColours(quint32 background, quint32 text);
     void SetTreeFont(const QString& face, int pointSize);
     MainPreferences& preferences() const { return *m_preferences; }
+    // The chat window and the two viewers, one of each (commands 33011, 33003, 33009).
+    SingleWindows& singleWindows() const { return *m_windows; }
 
     // The pop-up a right click on `item` shows (none: empty space).
     QMenu* contextMenuFor(const QModelIndex& item) const;
@@ -207,6 +210,7 @@ private:
     NotificationSound* m_sound;
     ScreenSaverProbe* m_screenSaver = nullptr;
     std::unique_ptr<MainPreferences> m_preferences;
+    SingleWindows* m_windows = nullptr;
     MessageWindows* m_messages = nullptr;
     std::unique_ptr<MessageWindowsViewer> m_messagesViewer;
     IncomingViewer* m_viewer = nullptr;
