@@ -6,13 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "core/net/packet.h"
 #include "core/store/archivebatch.h"
+#include "core/store/archivestore.h"
 #include "core/store/messagedatabase.h"
 #include "core/store/suspendeddelivery.h"
 #include "core/store/suspendedstore.h"
@@ -291,6 +295,67 @@ private Q_SLOTS:
         CAppCore& again = home.start();
         QVERIFY(again.IsDatabaseOpen());
         QCOMPARE(SuspendedStore::suspendedMessages(*again.database()).size(), kept.size());
+    }
+
+    // A read-only QMMail.db opens for reading only: the user is warned at start that messages
+    // cannot be kept, a message for later is refused and said so; once the file is writable
+    // again (and keeping is switched on again) everything is kept as before, although SQLite
+    // left its log files read-only meanwhile.
+    void readOnlyFile()
+    {
+        if (geteuid() == 0)
+            return runAsNobody(QStringLiteral("readOnlyFile"));
+        TestHome home;
+        {
+            CAppCore& core = home.start();
+            QVERIFY(core.ArchiveMessage(message("archived"), QString()));
+            QVERIFY(core.InsertSuspended("PCB", 0, "Bob", "kept", "0", QDateTime(), false));
+            home.core.reset();
+        }
+        QVERIFY(QFile::setPermissions(home.dbPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        {
+            CAppCore& core = home.start();
+            ArchiveStore::CheckArchiveAtStartup(core);
+            QCOMPARE(home.ui.texts, QStringList{core.LoadLangString(57372)});
+            QCOMPARE(core.settings().number(SettingKey::NoSave), 1);
+            QCOMPARE(ArchiveStore::messagesOfDay(*core.database(), QDate(2024, 3, 5)).size(), 1); // still readable
+            QVERIFY(!core.InsertSuspended("PCB", 0, "Bob", "refused", "0", QDateTime(), false));
+            QCOMPARE(home.ui.texts.value(1), core.LoadLangString(61207));
+            home.core.reset();
+        }
+        QVERIFY(QFile::setPermissions(home.dbPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        home.ui.texts.clear();
+        CAppCore& core = home.make();
+        core.settings().setNumber(SettingKey::NoSave, 0); // the user switches keeping on again
+        core.LoadSettings();
+        ArchiveStore::CheckArchiveAtStartup(core);
+        QVERIFY(home.ui.texts.isEmpty());
+        QVERIFY(core.InsertSuspended("PCB", 0, "Bob", "kept again", "0", QDateTime(), false));
+        QVERIFY(core.ArchiveMessage(message("archived again"), QString()));
+        QCOMPARE(column(home.dbPath(), "SELECT \"Message\" FROM Suspend ORDER BY rowid"), (QStringList{"kept", "kept again"}));
+    }
+
+private:
+    void runAsNobody(const QString& testFunction)
+    {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        QTemporaryDir tmp;
+        if (setpriv.isEmpty() || !tmp.isValid() || !QFile::setPermissions(tmp.path(), QFileDevice::Permissions(0x7777)))
+            QSKIP("Running as root without setpriv: a read-only file cannot be observed here.");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), tmp.path());
+        env.insert(QStringLiteral("TMPDIR"), tmp.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                              QCoreApplication::applicationFilePath(), testFunction});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        if (output.contains("Permission denied") || output.contains("cannot execute"))
+            QSKIP("Running as root, and the test program cannot be run as an unprivileged user here.");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestDiskFaults::" + testFunction.toLatin1()), output.constData());
     }
 };
 

@@ -182,6 +182,16 @@ bool MessageDatabase::OpenMessageDatabase(const QString& filePath)
 
     close();
     m_filePath = filePath;
+    // SQLite gives the log files of a WAL database the permissions of the database file. Once
+    // the file was read-only they stay so after it is writable again, and every write would
+    // fail for good: they get the file's permissions back.
+    if (QFileInfo(filePath).isWritable()) {
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const QFileInfo side(filePath + QLatin1String(suffix));
+            if (side.exists() && !side.isWritable())
+                QFile::setPermissions(side.filePath(), QFile::permissions(filePath));
+        }
+    }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(filePath);
@@ -381,6 +391,11 @@ void MessageDatabase::close()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool MessageDatabase::isWritable() const
+{
+    return isOpen() && QFileInfo(m_filePath).isWritable();
 }
 
 bool MessageDatabase::isOpen() const

@@ -45,6 +45,8 @@ public:
     bool CreateMessageDatabase(const QString& filePath);
     void close();
     bool isOpen() const;
+    // Whether the open file can be written: a read-only file opens, but only for reading.
+    bool isWritable() const;
 
     // The file was deleted or moved away while the connection had it open: everything it held
     // and everything written since lives on only in this connection, and would be gone when the
