@@ -251,17 +251,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("gone"); // files removed (or "mv NAME" moved away)
         QTest::addColumn<bool>("atEnd");       // restored when the core ends, not by a pass
-        QTest::newRow("database file deleted") << QStringList{"QMMail.db"} << false;
-        QTest::newRow("with its log files") << QStringList{"QMMail.db", "QMMail.db-wal", "QMMail.db-shm"} << false;
-        QTest::newRow("moved away") << QStringList{"mv QMMail.db"} << false;
-        QTest::newRow("deleted, program ends before a pass") << QStringList{"QMMail.db", "QMMail.db-wal", "QMMail.db-shm"} << true;
+        QTest::addColumn<bool>("reader");      // a second connection (the search indexer's) closes meanwhile
+        const QStringList all{"QMMail.db", "QMMail.db-wal", "QMMail.db-shm"};
+        QTest::newRow("database file deleted") << QStringList{"QMMail.db"} << false << false;
+        QTest::newRow("with its log files") << all << false << false;
+        QTest::newRow("moved away") << QStringList{"mv QMMail.db"} << false << false;
+        QTest::newRow("deleted, program ends before a pass") << all << true << false;
+        QTest::newRow("deleted, a reader closes before the pass") << QStringList{"QMMail.db"} << false << true;
     }
     void deletedFileIsWrittenBack()
     {
         QFETCH(QStringList, gone);
         QFETCH(bool, atEnd);
+        QFETCH(bool, reader);
         TestHome home;
         CAppCore& core = home.start();
+        auto second = std::make_unique<MessageDatabase>();
+        if (reader)
+            QVERIFY(second->open(home.dbPath()));
         QVERIFY(core.ArchiveMessage(message("archived before"), QString()));
         QVERIFY(core.InsertSuspended("PCB", 0, "Bob", "kept before", "0", QDateTime(), false));
         // Some of it already folded into the file itself.
@@ -272,6 +279,7 @@ private Q_SLOTS:
             else
                 QVERIFY(QFile::remove(home.path(name)));
         }
+        second.reset(); // it must leave the file and the log files to their owner
         QVERIFY(core.InsertSuspended("PCB", 0, "Bob", "kept after", "0", QDateTime(), false));
         QVERIFY(core.ArchiveMessage(message("archived after"), QString()));
         if (atEnd) {

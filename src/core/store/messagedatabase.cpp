@@ -338,7 +338,7 @@ bool MessageDatabase::finishBatch()
 
 bool MessageDatabase::ensureFileInPlace()
 {
-    if (!isOpen() || QFileInfo::exists(m_filePath))
+    if (!m_ownsFile || !isOpen() || QFileInfo::exists(m_filePath))
         return true;
     // A folder that is gone was removed on purpose, with everything in it; and a copy cannot be
     // made inside a transaction.

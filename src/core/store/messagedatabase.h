@@ -53,8 +53,12 @@ public:
     // connection closes. This writes the whole database back to its path (through a copy in the
     // same folder, renamed into place) and goes on with that file. Nothing is done while the
     // file is in place, while a transaction is open, or when the folder itself is gone. Returns
-    // whether the file is in place (true when closed).
+    // whether the file is in place (true when closed). Only the connection that owns the file
+    // does this (setOwnsFile): a second connection of the same process (a reader on another
+    // thread) must not put a copy of its own in place, nor remove the log files the owner
+    // still writes to.
     bool ensureFileInPlace();
+    void setOwnsFile(bool owns) { m_ownsFile = owns; }
 
     QString filePath() const { return m_filePath; }
     QString connectionName() const { return m_connectionName; }
@@ -111,4 +115,5 @@ private:
     int m_batchDepth = 0;
     enum class BatchState { None, Begun, Foreign } m_batchState = BatchState::None;
     Pending m_pending;
+    bool m_ownsFile = false;
 };
