@@ -9,6 +9,7 @@ fields ADDR OUT        packets with huge or binary fields
 mailslot ADDR OUT      NetBIOS datagrams with broken headers, then random mutations
 notices ADDR RATE SECS presence notices from made-up computers at RATE a second
 mailslot-flood ADDR RATE SECS  messages by mailslot datagram at RATE a second
+big-messages ADDR COUNT SIZE OUT  COUNT messages of SIZE bytes back to back on one connection
 storm ADDR COUNT READY idle connections on the packet port, COUNT of them, held until killed;
                        touches READY once they are all made or refused; prints "closed N", the
                        number the copy closed so far, whenever the file READY.ask appears
@@ -464,6 +465,24 @@ def cmd_mailslot_flood(addr, rate, secs):
     log(f"rate {int(sent / (time.monotonic() - start))}")
 
 
+def cmd_big_messages(addr, count, size, out):
+    """COUNT messages of SIZE bytes of text each, back to back on one connection; then, once the
+    copy had time to take them in, the message "bm-end" on a connection of its own."""
+    count, size = int(count), int(size)
+    s = connect(addr)
+    for i in range(count):
+        if not send_all(s, frame(packet(b"bm-%d " % i + b"b" * size))):
+            break
+    s.close()
+    time.sleep(2)
+    s = connect(addr)
+    send_all(s, frame(packet(b"bm-end")))
+    s.close()
+    json.dump({"shown": [f"bm-{i}" for i in range(count)], "hidden": []}, open(out, "w"))
+    log(f"inputs {count}")
+    log(f"bytes {count * size}")
+
+
 # --- connection storm --------------------------------------------------------------------------
 
 def cmd_storm(addr, count, ready):
@@ -568,7 +587,8 @@ def cmd_archive(db, *outs):
 
 
 COMMANDS = {"frames": cmd_frames, "fields": cmd_fields, "mailslot": cmd_mailslot,
-            "notices": cmd_notices, "mailslot-flood": cmd_mailslot_flood, "storm": cmd_storm, "check": cmd_check,
+            "notices": cmd_notices, "mailslot-flood": cmd_mailslot_flood,
+            "big-messages": cmd_big_messages, "storm": cmd_storm, "check": cmd_check,
             "archive": cmd_archive}
 
 if __name__ == "__main__":

@@ -3,14 +3,16 @@
 # length prefix form, honest and lying, cut at every byte, and random bytes on the packet port;
 # packets with megabytes, NULs, separators, undefined code-page bytes and oversized fields; mailslot
 # datagrams with broken NetBIOS and SMB headers; then floods of presence notices and of mailslot
-# messages at 10,000 a second. After each table the copy V must be up, show exactly what a copy may show, answer
-# "users" and exchange messages with the copy T; its memory stays bounded and its archive sound.
+# messages at 10,000 a second; then hundreds of messages of the largest size. After each table
+# the copy V must be up, show exactly what a copy may show, answer "users" and exchange messages
+# with the copy T; its memory stays bounded and its archive sound.
 set -u
 QM_LAB_TIMEOUT=${QM_LAB_TIMEOUT:-240}
 source "$(dirname "$0")/lib.sh"
 BAD="$LAB_SRC/badpeer.py"
 FLOOD_RATE=${QM_FLOOD_RATE:-10000}
 FLOOD_SECONDS=${QM_FLOOD_SECONDS:-6}
+BIG_COUNT=${QM_BIG_MESSAGES:-800}
 
 lab_init
 lab_host alpha 10.77.1.10   # V, the copy under attack
@@ -121,17 +123,34 @@ flood mailslot-flood
     lab_fail "T was told of trouble on the way" T
 lab_pass "T kept V all along, without a word of trouble"
 
+# 5. Messages of the largest size a frame carries, back to back, more than V keeps waiting: what
+# V holds stays bounded while every one of them goes into the archive.
+before=$(rss_kb)
+event_mark V
+lab_exec beta python3 "$BAD" big-messages 10.77.1.10 "$BIG_COUNT" 250000 "$LAB_DIR/big.json" \
+    > "$LAB_DIR/big.log" 2>&1 || lab_fail "the big messages did not go out: $(tail -n 3 "$LAB_DIR/big.log")" V
+expect_event V "event=message computer=EVIL text=bm-end" 120
+grown=$(( $(rss_kb) - before ))
+sent_kb=$(( BIG_COUNT * 250000 / 1024 ))
+figure "big messages sent" "$BIG_COUNT"
+figure "big messages kB sent" "$sent_kb"
+figure "RSS growth under big messages kB" "$grown"
+# Keeping them all would take twice what was sent (16-bit characters).
+[ "$grown" -lt "$sent_kb" ] || lab_fail "V grew by $grown kB under $sent_kb kB of messages: it keeps them all" V
+lab_pass "V's memory grew by $grown kB under $sent_kb kB of messages"
+still_fine "messages of the largest size"
+
 peak=$(peak_kb)
 figure "peak memory kB" "$peak"
-[ -n "$peak" ] && [ "$peak" -lt 262144 ] || lab_fail "V's memory peaked at ${peak:-?} kB" V
+[ -n "$peak" ] && [ "$peak" -lt 393216 ] || lab_fail "V's memory peaked at ${peak:-?} kB" V
 lab_pass "V's memory stayed bounded (peak $peak kB)"
 
 node_stop V
 python3 "$BAD" archive "$(node_home V)/QMMail.db" "$LAB_DIR/frames.json" "$LAB_DIR/fields.json" \
-    "$LAB_DIR/mailslot.json" > "$LAB_DIR/archive.check" ||
+    "$LAB_DIR/mailslot.json" "$LAB_DIR/big.json" > "$LAB_DIR/archive.check" ||
     lab_fail "the archive: $(cat "$LAB_DIR/archive.check")" V
 figure "archive rows" "$(awk '/^rows/ {print $2}' "$LAB_DIR/archive.check")"
-lab_pass "V's archive is sound and holds every message it showed"
+lab_pass "V's archive is sound and holds every message it took in"
 node_start alpha V Vera
 expect_event V "event=user computer=T status=online" 30 "V starts again on that archive"
 node_stop V

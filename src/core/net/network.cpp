@@ -717,8 +717,9 @@ void CNetwork::DispatchPacket(const Packet& packet)
     case PacketKind::Message:
         if (!own)
             m_core.ArchiveMessage(packet, QString());
-        m_incoming.append(packet);
-        Q_EMIT newMessage(packet);
+        // A full queue refuses it (it is in the archive all the same); no sound for it then.
+        if (m_incoming.append(packet))
+            Q_EMIT newMessage(packet);
         if (packet.flag == 1 || packet.flag == 3)
             SendPacket(PacketKind::Confirmation, packet.computer, packet.connection, 1);
         break;
