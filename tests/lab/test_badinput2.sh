@@ -6,13 +6,15 @@
 # messages at 10,000 a second; then hundreds of messages of the largest size. After each table
 # the copy V must be up, show exactly what a copy may show, answer "users" and exchange messages
 # with the copy T; its memory stays bounded and its archive sound.
+# QM_LAB_FULL=1: floods of 60 seconds and 2,000 messages of the largest size.
 set -u
-QM_LAB_TIMEOUT=${QM_LAB_TIMEOUT:-240}
+full=${QM_LAB_FULL:-}
+QM_LAB_TIMEOUT=${QM_LAB_TIMEOUT:-$([ -n "$full" ] && echo 540 || echo 240)}
 source "$(dirname "$0")/lib.sh"
 BAD="$LAB_SRC/badpeer.py"
 FLOOD_RATE=${QM_FLOOD_RATE:-10000}
-FLOOD_SECONDS=${QM_FLOOD_SECONDS:-6}
-BIG_COUNT=${QM_BIG_MESSAGES:-800}
+FLOOD_SECONDS=${QM_FLOOD_SECONDS:-$([ -n "$full" ] && echo 60 || echo 6)}
+BIG_COUNT=${QM_BIG_MESSAGES:-$([ -n "$full" ] && echo 2000 || echo 800)}
 
 lab_init
 lab_host alpha 10.77.1.10   # V, the copy under attack

@@ -4,11 +4,12 @@
 # frame). V must stay up, keep the connection of the copy T it already talks to, close idle ones
 # to make room, and afterwards still take the connection and the message of a copy U that starts
 # only then.
+# QM_LAB_FULL=1: 16,000 connections.
 set -u
 QM_LAB_TIMEOUT=${QM_LAB_TIMEOUT:-240}
 source "$(dirname "$0")/lib.sh"
 BAD="$LAB_SRC/badpeer.py"
-STORM=${QM_STORM_CONNECTIONS:-4000}
+STORM=${QM_STORM_CONNECTIONS:-$([ -n "${QM_LAB_FULL:-}" ] && echo 16000 || echo 4000)}
 NOFILE=256
 
 lab_init
