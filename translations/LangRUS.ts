@@ -798,5 +798,40 @@ Option of keeping messages in the archive will be disable.</source>
         <comment>61241</comment>
         <translation>Приём %s от %s</translation>
     </message>
+    <message>
+        <source>Find in all days:</source>
+        <comment>61300</comment>
+        <translation>Искать во всех днях:</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <comment>61301</comment>
+        <translation>Найти</translation>
+    </message>
+    <message>
+        <source>Messages containing </source>
+        <comment>61302</comment>
+        <translation>Сообщения, содержащие </translation>
+    </message>
+    <message>
+        <source> (only the newest)</source>
+        <comment>61303</comment>
+        <translation> (только последние)</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <comment>61304</comment>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Delete the selected message? It will not be sent.</source>
+        <comment>61305</comment>
+        <translation>Удалить выбранное сообщение? Оно не будет отправлено.</translation>
+    </message>
+    <message>
+        <source>This message has been sent already.</source>
+        <comment>61306</comment>
+        <translation>Это сообщение уже отправлено.</translation>
+    </message>
 </context>
 </TS>
