@@ -526,7 +526,7 @@ int CNetwork::connectionCount() const
                              [](const QPointer<CPeerConnection>& c) { return !c.isNull(); }));
 }
 
-CPeerConnection* CNetwork::connectionToDrop(bool expendableOnly) const
+CPeerConnection* CNetwork::connectionToDrop() const
 {
     // In this order, the oldest of each kind: a connection that is going anyway; one accepted
     // on which nobody introduced himself (idle connections of a storm); one of ours still
@@ -546,7 +546,7 @@ CPeerConnection* CNetwork::connectionToDrop(bool expendableOnly) const
         } else if (c->peerName().isEmpty()) {
             if (!anonymous)
                 anonymous = c;
-        } else if (!unrecorded && !expendableOnly) {
+        } else if (!unrecorded) {
             const QModelIndex user = findUser(c->peerName(), true);
             if (!user.isValid() || m_tree.UserConnection(user) != c)
                 unrecorded = c;
@@ -556,8 +556,6 @@ CPeerConnection* CNetwork::connectionToDrop(bool expendableOnly) const
         return anonymous;
     if (connecting)
         return connecting;
-    if (expendableOnly)
-        return nullptr;
     if (unrecorded)
         return unrecorded;
     for (const QPointer<CPeerConnection>& c : m_connections)
@@ -571,7 +569,7 @@ void CNetwork::adoptConnection(CPeerConnection* connection)
     m_connections.removeAll(nullptr);
     const int limit = connectionLimit();
     while (m_connections.size() >= limit) {
-        CPeerConnection* victim = connectionToDrop(false);
+        CPeerConnection* victim = connectionToDrop();
         if (!victim)
             break;
         m_connections.removeOne(victim);

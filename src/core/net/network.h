@@ -110,9 +110,8 @@ private:
     void acceptConnections();
     void readNotices();
     void adoptConnection(CPeerConnection* connection);
-    // The connection to give up for room, or none. expendableOnly: only one that carries no
-    // user (still connecting, broken, or nobody introduced himself on it).
-    CPeerConnection* connectionToDrop(bool expendableOnly) const;
+    // The connection to give up for room (none only when there is none at all).
+    CPeerConnection* connectionToDrop() const;
     void onAcceptError();
     void renewListener();
     void onConnectionBroken(CPeerConnection* connection);
