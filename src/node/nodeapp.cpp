@@ -158,6 +158,13 @@ void NodeApp::showOneMessage()
                {QStringLiteral("nick"), p->nick}, {QStringLiteral("text"), p->text},
                {QStringLiteral("flag"), p->flag}, {QStringLiteral("reply"), p->replyTo}});
     m_shown.push_back(*p);
+    m_shownBytes += IncomingQueue::bytesOf(*p);
+    // Bounded like the queue: a flood of messages nobody reads must not grow without end. The
+    // oldest goes first, closed without a read receipt.
+    while (m_shown.size() > size_t(IncomingQueue::kMaxEntries) || m_shownBytes > IncomingQueue::kMaxBytes) {
+        m_shownBytes -= IncomingQueue::bytesOf(m_shown.front());
+        m_shown.pop_front();
+    }
 }
 
 void NodeApp::showNextInfo()
@@ -322,6 +329,7 @@ void NodeApp::runCommand(const QString& line)
             return fail(QStringLiteral("no message to read"));
         const Packet p = m_shown.front();
         m_shown.pop_front();
+        m_shownBytes -= IncomingQueue::bytesOf(p);
         if (p.flag == 2 || p.flag == 3)
             m_network->SendPacket(9, p.computer, p.connection, 2);
     } else if (verb == QLatin1String("info") && words.size() == 2) {

@@ -9,6 +9,7 @@
 
 #include "core/app/appcore.h"
 #include "core/app/userinterface.h"
+#include "core/net/incomingqueue.h"
 #include "core/net/packet.h"
 
 class CNetwork;
@@ -55,6 +56,7 @@ private:
     QByteArray m_pending;
     // Messages shown (printed) and not yet closed with "read", oldest first.
     std::deque<Packet> m_shown;
+    qsizetype m_shownBytes = 0;
     bool m_started = false;
     bool m_stopped = false;
     // QUILLMERE_NODE_TIMESTAMPS=1: every event carries "t", the monotonic clock in milliseconds.

@@ -213,6 +213,13 @@ private Q_SLOTS:
         QTest::newRow("time that was no date stored as NULL") << noTime << "Bob" << "Reader" << 0 << true << nullTime;
         QTest::newRow("empty sender computer refused") << message(QString(), "20240305140709HOSTB", "hello") << "Bob" << "Reader" << 0 << false << QVariantList();
         QTest::newRow("empty identifier refused") << message("HOSTB", QString(), "hello") << "Bob" << "Reader" << 0 << false << QVariantList();
+        Packet longFields = message("HOSTB", "20240305140709HOSTB", "hello");
+        longFields.destination = QStringLiteral("HOSTB") + QString(5000, QLatin1Char('D'));
+        longFields.replyTo = QString(5000, QLatin1Char('R'));
+        QVariantList clipped = sent;
+        clipped[3] = QStringLiteral("HOSTBDDDDDDDDDDD");
+        clipped[7] = QString(30, QLatin1Char('R'));
+        QTest::newRow("long destination and reply reference cut to their columns") << longFields << "Bob" << "Reader" << 0 << true << clipped;
         QTest::newRow("computer name too long refused") << message("HOSTBHOSTBHOSTB12", "id", "hello") << "Bob" << "Reader" << 0 << false << QVariantList();
         QTest::newRow("keeping off: stored nowhere, still true") << message("HOSTB", "20240305140709HOSTB", "hello") << "Bob" << "Reader" << 1 << true << QVariantList();
     }

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Stand-ins for the file-transfer scenario (tests/lab/test_files.sh).
 
-fake-sender PEER NAME LENGTH SEND [HOLD]
+fake-sender PEER NAME LENGTH SEND [HOLD] [CUT]
     Listens on the file-transfer port, offers NAME to the copy at PEER over its packet port (as
     the computer FAKE, nick Mallory), accepts the copy's connection, writes the 32-bit length
-    LENGTH and SEND bytes, then waits up to HOLD seconds (default 30) for the copy to close.
+    LENGTH and SEND bytes (only the first CUT bytes of all that when CUT is given), then waits
+    up to HOLD seconds (default 30) for the copy to close.
     Prints "connected", then "peer-closed" or "still-open", or "no-connection".
 connect-read ADDR PORT TAKE HOLD
     Connects to ADDR:PORT with a small receive buffer, reads TAKE bytes (or until the other
@@ -30,7 +31,7 @@ def offer_packet(dest, name):
             + b"0\x01" + name.encode() + b"\x01")
 
 
-def fake_sender(peer, name, length, send, hold="30"):
+def fake_sender(peer, name, length, send, hold="30", cut=None):
     length, send, hold = int(length), int(send), float(hold)
     listener = socket.socket()
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -46,6 +47,8 @@ def fake_sender(peer, name, length, send, hold="30"):
         return 1
     print("connected", flush=True)
     data = length.to_bytes(4, "little") + bytes((i * 13) & 0xFF for i in range(send))
+    if cut is not None:
+        data = data[:int(cut)]
     conn.settimeout(hold)
     try:
         conn.sendall(data)

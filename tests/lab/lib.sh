@@ -77,7 +77,8 @@ lab_fail() {
 
 lab__last_events() {
     local f="$LAB_DIR/$1.events"
-    if [ -s "$f" ]; then tail -n "$2" "$f" | tr '\n' ' ' | sed 's/ $//'; else echo "(none)"; fi
+    # An event of hundreds of kilobytes (a huge message) is shown by its beginning.
+    if [ -s "$f" ]; then tail -n "$2" "$f" | cut -c1-2000 | tr '\n' ' ' | sed 's/ $//'; else echo "(none)"; fi
 }
 
 # --- the lab network -------------------------------------------------------------------------------

@@ -3,8 +3,9 @@
 # an empty one are never offered; a refusal ends the sender's wait with "Couldn't send"; a host
 # that connects to the sender's file port first gets nothing and the real receiver still gets the
 # file; an offered name with directory parts is saved by its last part inside the chosen
-# directory, without overwriting; a stream announcing 4 GiB is refused without the memory; a
-# stalled stream times out on both sides.
+# directory, without overwriting; a stream announcing 4 GiB is refused without the memory; streams
+# longer or shorter than announced, cut in the header, of no length or one byte over the limit
+# leave the announced bytes or nothing; a stalled stream times out on both sides.
 set -u
 source "$(dirname "$0")/lib.sh"
 
@@ -97,6 +98,34 @@ expect_event B "event=error reason=bad-stream text=\"Couldn't receive the file h
 peak=$(awk '/^VmHWM:/ {print $2}' "/proc/${LAB_PID[B]}/status")
 [ -n "$peak" ] && [ "$peak" -lt 262144 ] || lab_fail "B's memory peaked at ${peak:-?} kB" B
 lab_pass "a stream announcing 4 GiB is refused without taking the memory (peak ${peak} kB)"
+
+# Streams that lie about their length. Longer than announced: the file is the announced bytes.
+event_mark B
+lab_exec gamma python3 "$FILETOOL" fake-sender 10.77.1.11 longer.bin 100 5000 10 > "$LAB_DIR/fake.log" 2>&1
+expect_event B "event=file-saved path=$inbox/longer.bin bytes=100" 30
+python3 -c 'import sys; sys.exit(open(sys.argv[1], "rb").read() != bytes((i * 13) & 0xFF for i in range(100)))' \
+    "$inbox/longer.bin" || lab_fail "the file from a stream longer than announced is not its first 100 bytes" B
+lab_pass "a stream longer than announced gives a file of the announced bytes"
+# Shorter than announced and closed, closed inside the header, announcing nothing, one byte over
+# the limit, the limit with a fifth of it: refused, and no file left behind.
+lies=0
+while read -r name length send hold cut reason; do
+    event_mark B
+    lab_exec gamma python3 "$FILETOOL" fake-sender 10.77.1.11 "$name" "$length" "$send" "$hold" \
+        ${cut/-/} < /dev/null > "$LAB_DIR/fake.log" 2>&1
+    grep -qx connected "$LAB_DIR/fake.log" || lab_fail "$name: B did not connect: $(cat "$LAB_DIR/fake.log")" B
+    expect_event B "event=error reason=$reason text=\"Couldn't receive the file $name from Mallory\"" 30
+    [ ! -e "$inbox/$name" ] || lab_fail "$name: a file was left from a stream that lied about its length" B
+    lies=$((lies + 1))
+done <<'EOF'
+short.bin 1000 10 0 - broken
+header.bin 1000 0 0 2 broken
+zero.bin 0 0 5 - bad-stream
+over.bin 5242881 1000 5 - bad-stream
+limit-short.bin 5242880 1048576 0 - broken
+EOF
+echo "FIGURE: file streams lying about their length = $((lies + 1))"
+lab_pass "streams shorter than announced, cut in the header, of no length or over the limit leave nothing"
 
 # Stalls: the sender stops in the middle of the bytes...
 event_mark B

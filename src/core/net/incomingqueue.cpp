@@ -1,10 +1,23 @@
 // The incoming queue.
 #include "core/net/incomingqueue.h"
 
-void IncomingQueue::append(const Packet& packet)
+qsizetype IncomingQueue::bytesOf(const Packet& packet)
 {
+    const qsizetype characters = packet.text.size() + packet.nick.size() + packet.computer.size()
+                                 + packet.destination.size() + packet.id.size()
+                                 + packet.replyTo.size();
+    return qsizetype(sizeof(Packet)) + characters * qsizetype(sizeof(QChar));
+}
+
+bool IncomingQueue::append(const Packet& packet)
+{
+    const qsizetype size = bytesOf(packet);
+    if (count() >= kMaxEntries || m_bytes + size > kMaxBytes)
+        return false;
     m_items.push_back(packet);
+    m_bytes += size;
     Q_EMIT changed();
+    return true;
 }
 
 std::optional<Packet> IncomingQueue::takeHead()
@@ -13,6 +26,7 @@ std::optional<Packet> IncomingQueue::takeHead()
         return std::nullopt;
     Packet p = std::move(m_items.front());
     m_items.pop_front();
+    m_bytes -= bytesOf(p);
     Q_EMIT changed();
     return p;
 }
@@ -32,6 +46,7 @@ std::optional<Packet> IncomingQueue::takeMessage(const QString& computer)
             continue;
         Packet p = std::move(*it);
         m_items.erase(it);
+        m_bytes -= bytesOf(p);
         Q_EMIT changed();
         return p;
     }
@@ -52,5 +67,6 @@ void IncomingQueue::clear()
     if (m_items.empty())
         return;
     m_items.clear();
+    m_bytes = 0;
     Q_EMIT changed();
 }

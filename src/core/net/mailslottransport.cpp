@@ -22,6 +22,8 @@ constexpr qsizetype kMaxFailedLookups = 1024;
 // A name that no lookup could resolve goes by broadcast for this long without asking again,
 // so that a burst of packets to an unknown name does not wait behind one lookup each.
 constexpr int kFailedLookupMs = 60 * 1000;
+// Datagrams handled before the event loop gets its turn again.
+constexpr int kReadBatch = 64;
 
 const QString kEverybody = QStringLiteral("*");
 const QString kDefaultWorkgroup = QStringLiteral("WORKGROUP");
@@ -182,7 +184,10 @@ void CMailslotTransport::onReadyRead()
     // A receiver of packetReceived may stop or even delete us (the engine stops on a failed
     // write inside a dispatch); look before touching anything again.
     const QPointer<CMailslotTransport> self(this);
-    while (self && m_listening && m_socket->hasPendingDatagrams()) {
+    // A batch at a time, then back to the event loop, so that a flood of datagrams cannot keep
+    // everything else waiting; the socket reports the datagrams left at once.
+    for (int batch = 0; batch < kReadBatch && self && m_listening && m_socket->hasPendingDatagrams();
+         ++batch) {
         const QNetworkDatagram datagram = m_socket->receiveDatagram();
         if (!datagram.isValid()) {
             // Only the socket failing lands here; an empty or foreign datagram is valid and

@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
+#include <algorithm>
 
 #include "core/app/appcore.h"
 #include "core/mainui/usertreemodel.h"
@@ -20,6 +21,11 @@
 #include "core/store/archivebatch.h"
 #include "core/store/messagedatabase.h"
 #include "core/store/suspendedstore.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 // String ids used here.
@@ -37,13 +43,22 @@ constexpr int kAMessage = 32780;
 
 constexpr quint8 kNoChatEvent = 255;
 // An upper bound on connections kept at once: a flood of idle connections must not exhaust the
-// process's descriptors. Beyond it the oldest connection that no tree entry uses is dropped.
+// process's descriptors. Beyond it a connection that carries no user is dropped (connectionToDrop).
 constexpr int kMaxConnections = 512;
+constexpr int kMinConnections = 8;
+// Descriptors left to everything else when the process limit is low: the database and its
+// journal, the datagram sockets, file transfers, name lookups, and the wake-up descriptors of
+// new threads (the event loop aborts the process when it cannot make one).
+constexpr int kReservedDescriptors = 64;
+// After a failed accept (out of descriptors) the listener tries again this much later.
+constexpr int kAcceptRetryMs = 500;
 // Peers we lost to a failed link are knocked on this often, at most this many of them.
 constexpr int kLostPeerRetryMs = 10000;
 constexpr int kMaxLostPeers = 1024;
 // Notices remembered to drop their copies.
 constexpr int kRecentNotices = 64;
+// Notices handled before the event loop gets its turn again.
+constexpr int kNoticeBatch = 64;
 // Addresses remembered for computer names.
 constexpr int kMaxPeerAddresses = 4096;
 } // namespace
@@ -123,6 +138,7 @@ bool CNetwork::StartSockets()
         return false;
     }
     connect(m_listener, &QTcpServer::newConnection, this, &CNetwork::acceptConnections);
+    connect(m_listener, &QTcpServer::acceptError, this, &CNetwork::onAcceptError);
     m_noticeSocket = new QUdpSocket(this);
     if (!m_noticeSocket->bind(m_bindAddress, m_config.portBroadcast,
                               QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
@@ -455,7 +471,11 @@ void CNetwork::SendNoticeToListedHosts(quint8 kind)
 
 void CNetwork::readNotices()
 {
-    while (m_noticeSocket && m_noticeSocket->hasPendingDatagrams()) {
+    // A batch at a time, then back to the event loop: under a flood of notices the loop would
+    // otherwise never end, and nothing else (the user, the peers, the deletion of what the
+    // notices set off) would get its turn. The socket reports the datagrams left at once.
+    for (int batch = 0; batch < kNoticeBatch && m_noticeSocket && m_noticeSocket->hasPendingDatagrams();
+         ++batch) {
         QHostAddress from;
         QByteArray buf(41, Qt::Uninitialized);
         const qint64 n = m_noticeSocket->readDatagram(buf.data(), buf.size(), &from);
@@ -528,28 +548,125 @@ void CNetwork::acceptConnections()
     }
 }
 
+int CNetwork::connectionLimit() const
+{
+    if (m_connectionLimit > 0)
+        return m_connectionLimit;
+    qint64 limit = kMaxConnections;
+#ifdef Q_OS_UNIX
+    rlimit descriptors{};
+    if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY)
+        limit = std::min<qint64>(limit, qint64(descriptors.rlim_cur) - kReservedDescriptors);
+#endif
+    return int(std::max<qint64>(limit, kMinConnections));
+}
+
+int CNetwork::connectionCount() const
+{
+    return int(std::count_if(m_connections.cbegin(), m_connections.cend(),
+                             [](const QPointer<CPeerConnection>& c) { return !c.isNull(); }));
+}
+
+CPeerConnection* CNetwork::connectionToDrop() const
+{
+    // In this order, the oldest of each kind: a connection that is going anyway; one accepted
+    // on which nobody introduced himself (idle connections of a storm); one of ours still
+    // connecting (answers to a flood of notices); one that no user's entry records. Only when
+    // every connection carries a user does the oldest of them go.
+    CPeerConnection* anonymous = nullptr;
+    CPeerConnection* connecting = nullptr;
+    CPeerConnection* unrecorded = nullptr;
+    for (const QPointer<CPeerConnection>& c : m_connections) {
+        if (!c)
+            continue;
+        if (c->isBroken())
+            return c;
+        if (!c->isOpen()) {
+            if (!connecting)
+                connecting = c;
+        } else if (c->peerName().isEmpty()) {
+            if (!anonymous)
+                anonymous = c;
+        } else if (!unrecorded) {
+            const QModelIndex user = findUser(c->peerName(), true);
+            if (!user.isValid() || m_tree.UserConnection(user) != c)
+                unrecorded = c;
+        }
+    }
+    if (anonymous)
+        return anonymous;
+    if (connecting)
+        return connecting;
+    if (unrecorded)
+        return unrecorded;
+    for (const QPointer<CPeerConnection>& c : m_connections)
+        if (c)
+            return c;
+    return nullptr;
+}
+
 void CNetwork::adoptConnection(CPeerConnection* connection)
 {
     m_connections.removeAll(nullptr);
-    if (m_connections.size() >= kMaxConnections) {
-        // Recycle the oldest connection on which no copy ever introduced itself, else the
-        // oldest of all.
-        QPointer<CPeerConnection> victim = m_connections.first();
-        for (const QPointer<CPeerConnection>& c : std::as_const(m_connections)) {
-            if (c && c->peerName().isEmpty()) {
-                victim = c;
-                break;
-            }
-        }
+    const int limit = connectionLimit();
+    while (m_connections.size() >= limit) {
+        CPeerConnection* victim = connectionToDrop();
+        if (!victim)
+            break;
         m_connections.removeOne(victim);
-        if (victim)
-            victim->deleteLater();
+        // Closed now, not when the event loop comes round: in a storm the descriptors must be
+        // free before the next accept.
+        victim->abort();
+        victim->deleteLater();
     }
     m_connections.append(connection);
     connect(connection, &CPeerConnection::framesReceived, this,
             [this, connection](const QList<QByteArray>& texts) { onFrames(connection, texts); });
     connect(connection, &CPeerConnection::broken, this,
             [this, connection] { onConnectionBroken(connection); });
+}
+
+void CNetwork::onAcceptError()
+{
+    // The listener could not take a connection (the process is out of descriptors) and stopped
+    // accepting. It also keeps that error for good: from now on every round of accepting would
+    // end in the same error and stop again. So a little later, when descriptors may be free
+    // again, a fresh listener takes over the same listening socket (connections waiting in its
+    // queue stay there): a storm of connections must not shut the door on copies that come later.
+    if (m_listenerRenewal)
+        return;
+    m_listenerRenewal = true;
+    QTimer::singleShot(kAcceptRetryMs, this, [this] {
+        m_listenerRenewal = false;
+        renewListener();
+    });
+}
+
+void CNetwork::renewListener()
+{
+    if (!m_listener)
+        return;
+#ifdef Q_OS_UNIX
+    const int descriptor = ::dup(int(m_listener->socketDescriptor()));
+    if (descriptor >= 0) {
+        auto* fresh = new QTcpServer(this);
+        if (fresh->setSocketDescriptor(descriptor)) {
+            acceptConnections(); // what the old one took but nobody collected yet
+            delete m_listener;
+            m_listener = fresh;
+            connect(m_listener, &QTcpServer::newConnection, this, &CNetwork::acceptConnections);
+            connect(m_listener, &QTcpServer::acceptError, this, &CNetwork::onAcceptError);
+            // Whatever queued up meanwhile.
+            if (m_listener->hasPendingConnections())
+                acceptConnections();
+            return;
+        }
+        delete fresh;
+        ::close(descriptor);
+    }
+#endif
+    // Still no descriptor to spare (or no way to share the socket): try again on the old one.
+    m_listener->resumeAccepting();
 }
 
 void CNetwork::learnAddress(const QString& computer, const QHostAddress& address)
@@ -639,8 +756,9 @@ void CNetwork::DispatchPacket(const Packet& packet)
     case PacketKind::Message:
         if (!own)
             m_core.ArchiveMessage(packet, QString());
-        m_incoming.append(packet);
-        Q_EMIT newMessage(packet);
+        // A full queue refuses it (it is in the archive all the same); no sound for it then.
+        if (m_incoming.append(packet))
+            Q_EMIT newMessage(packet);
         if (packet.flag == 1 || packet.flag == 3)
             SendPacket(PacketKind::Confirmation, packet.computer, packet.connection, 1);
         break;

@@ -89,6 +89,13 @@ public:
     // Where the transports are listening (tests bind to chosen addresses).
     void setBindAddress(const QHostAddress& address) { m_bindAddress = address; }
 
+    // How many peer connections are kept at once: 512, or fewer when the process may open fewer
+    // descriptors (read anew each time, so a limit lowered while running counts). A positive
+    // override replaces that (tests).
+    int connectionLimit() const;
+    void setConnectionLimit(int limit) { m_connectionLimit = limit; }
+    int connectionCount() const;
+
 Q_SIGNALS:
     // A message was queued (the sound seam: mode of "NewMsg").
     void newMessage(const Packet& packet);
@@ -108,6 +115,10 @@ private:
     void acceptConnections();
     void readNotices();
     void adoptConnection(CPeerConnection* connection);
+    // The connection to give up for room (none only when there is none at all).
+    CPeerConnection* connectionToDrop() const;
+    void onAcceptError();
+    void renewListener();
     void onConnectionBroken(CPeerConnection* connection);
     void onFrames(CPeerConnection* connection, const QList<QByteArray>& texts);
     void onFrame(CPeerConnection* connection, const QByteArray& text);
@@ -139,12 +150,14 @@ private:
     QHostAddress m_bindAddress = QHostAddress::AnyIPv4;
 
     QTcpServer* m_listener = nullptr;
+    bool m_listenerRenewal = false;
     QUdpSocket* m_noticeSocket = nullptr;
     QStringList m_recentNotices;
     CMailslotTransport* m_mailslot = nullptr;
     bool m_mailslotRunning = false;
     bool m_stopped = true;
     QList<QPointer<CPeerConnection>> m_connections;
+    int m_connectionLimit = 0;
 
     // Messages written to a connection that the peer's system has not acknowledged yet. When
     // the connection breaks first they go back to the suspended store: nothing accepted for

@@ -176,6 +176,14 @@ void CPeerConnection::flush(int timeoutMs)
         m_socket->waitForBytesWritten(timeoutMs);
 }
 
+void CPeerConnection::abort()
+{
+    if (m_connectTimer)
+        m_connectTimer->stop();
+    m_socket->abort();
+    markBroken();
+}
+
 void CPeerConnection::markBroken()
 {
     if (m_broken)

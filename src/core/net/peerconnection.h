@@ -45,6 +45,8 @@ public:
     bool hadReadError() const { return m_readError; }
     // Pushes queued bytes out, waiting at most timeoutMs (used only when stopping).
     void flush(int timeoutMs);
+    // Closes the socket at once (its descriptor is free on return) and reports broken().
+    void abort();
 
     QHostAddress peerAddress() const;
     QString peerName() const { return m_peerName; }

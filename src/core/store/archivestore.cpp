@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kNameColumn = 255;
 constexpr int kToNameColumn = 16;
+constexpr int kToColumn = 16;
+constexpr int kReplyColumn = 30;
 
 // A text bound as itself: an empty text must reach the table as the empty string (which some
 // columns refuse), never as NULL.
@@ -35,11 +37,15 @@ bool ArchiveStore::ArchiveMessage(CAppCore& core, const Packet& packet, const QS
     row.dateTime = packet.time;
     row.senderName = packet.nick.left(kNameColumn);
     row.senderMachine = packet.computer;
-    row.to = packet.destination;
+    // A received message is shown whatever its addressing fields hold; the archive keeps it
+    // too, with fields longer than their columns cut (a row the table refuses would be a
+    // message shown once and then lost). Sender and identifier are not cut: they name the
+    // message, and a packet whose name does not fit is none a copy sent.
+    row.to = packet.destination.left(kToColumn);
     row.toName = (toName.isEmpty() ? core.GetNickname() : toName).left(kToNameColumn);
     row.message = packet.text;
     row.id = packet.id;
-    row.replyTo = packet.replyTo;
+    row.replyTo = packet.replyTo.left(kReplyColumn);
     return insert(*db, row);
 }
 
