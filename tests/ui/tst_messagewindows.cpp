@@ -46,7 +46,7 @@ public:
                     const QDateTime& sendLater) override
     {
         sent.append({kind, destination, connection, flag, toName, text, replyTo, sendLater});
-        return true;
+        return !(refuseMessages && kind == 0);
     }
     quint8 currentStatus() override { return status; }
 
@@ -61,6 +61,8 @@ public:
 
     QList<Sent> sent;
     quint8 status = 3;
+    // Messages neither sent nor kept (a full disk, the network stopped).
+    bool refuseMessages = false;
 };
 
 class ScriptedUi : public UserInterface
@@ -176,6 +178,8 @@ private Q_SLOTS:
     void forgetAndEmptySendNothing_data();
     void forgetAndEmptySendNothing();
     void failedConnectionKeepsMessage();
+    void refusedSendKeepsWindow_data();
+    void refusedSendKeepsWindow();
     void groupSendSkipsOfflineMembers();
     void infoRequest_data();
     void infoRequest();
@@ -526,6 +530,41 @@ void TestMessageWindows::failedConnectionKeepsMessage()
     QCOMPARE(f.ui.shown, QStringList{QStringLiteral("Couldn't send the message. It will be send as soon as user is online.")});
     flushDeletes();
     QVERIFY(c.isNull());
+}
+
+void TestMessageWindows::refusedSendKeepsWindow_data()
+{
+    QTest::addColumn<bool>("brokenLink");
+    QTest::addColumn<bool>("database");
+    QTest::addColumn<QStringList>("shown");
+    // With a database the store says itself why it refused; without one the window says it.
+    QTest::newRow("broken link, store refuses") << true << true << QStringList();
+    QTest::newRow("on line, no database") << false << false
+                                          << QStringList{QStringLiteral("Sorry, couldn't save the message to send later.")};
+}
+
+void TestMessageWindows::refusedSendKeepsWindow()
+{
+    QFETCH(bool, brokenLink);
+    QFETCH(bool, database);
+    QFETCH(QStringList, shown);
+    Fixture f(database);
+    f.sender.refuseMessages = true;
+    CPeerConnection broken;
+    if (brokenLink)
+        broken.connectToPeer(QHostAddress(), QString(), 30007, 1);
+    MessageWindows windows(f.core, f.sender, f.tree, f.queue);
+    QPointer<CComposeDlg> c = windows.openComposeToUser(
+        f.user(QStringLiteral("SOCK"), QStringLiteral("sock"), brokenLink ? &broken : nullptr));
+    part<QPlainTextEdit>(c, "text")->setPlainText(QStringLiteral("do not lose me"));
+    click(c, "sendButton");
+
+    QCOMPARE(f.sender.ofKind(0).size(), 1);
+    // Never "it will be sent" for a message that was not kept; the text stays for another try.
+    QCOMPARE(f.ui.shown, shown);
+    flushDeletes();
+    QVERIFY(!c.isNull());
+    QCOMPARE(part<QPlainTextEdit>(c, "text")->toPlainText(), QStringLiteral("do not lose me"));
 }
 
 void TestMessageWindows::groupSendSkipsOfflineMembers()

@@ -176,8 +176,11 @@ void CComposeDlg::send()
         // message waits in the store until he is heard again.
         m_sender.sendPacket(m_sender.currentStatus(), to, connection, 0, QString(), QString(),
                             QStringLiteral("0"), QDateTime());
-        m_sender.sendPacket(PacketKind::Message, to, connection, flag, m_target.recipientNick, text,
-                            m_target.replyTo, QDateTime::currentDateTime());
+        if (!m_sender.sendPacket(PacketKind::Message, to, connection, flag, m_target.recipientNick, text,
+                                 m_target.replyTo, QDateTime::currentDateTime())) {
+            keepAfterFailedSend();
+            return;
+        }
         m_core.showMessage(kKeptUntilOnline, UserInterface::Icon::Information);
     } else if (to == MessageRules::kAllDestination || to == MessageRules::kGroupDestination) {
         if (m_target.treeItem.isValid()) {
@@ -191,11 +194,22 @@ void CComposeDlg::send()
             // stays, so the text is not lost.
             return;
         }
-    } else {
-        m_sender.sendPacket(PacketKind::Message, to, connection, flag, m_target.recipientNick, text,
-                            m_target.replyTo, sendTime);
+    } else if (!m_sender.sendPacket(PacketKind::Message, to, connection, flag, m_target.recipientNick, text,
+                                    m_target.replyTo, sendTime)) {
+        keepAfterFailedSend();
+        return;
     }
     close();
+}
+
+void CComposeDlg::keepAfterFailedSend()
+{
+    // Neither sent nor kept for later (a full disk, no database, the network stopped): the
+    // window stays with its text, so nothing the user wrote is lost. The store says why when it
+    // refused; without a database nobody has.
+    if (!m_core.IsDatabaseOpen())
+        m_core.showMessage(kCannotKeepForLater, UserInterface::Icon::Information);
+    m_ui->text->setFocus();
 }
 
 void CComposeDlg::requestInfo()

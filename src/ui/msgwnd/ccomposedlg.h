@@ -29,12 +29,13 @@ public:
     bool isLengthLimited() const;
 
     // Send (Alt+S): validates, sends or stores, and closes; stays open when the text is too
-    // long or a later time cannot be kept.
+    // long, a later time cannot be kept, or the message was neither sent nor kept.
     void send();
     // Asks the recipient for his info card (Alt+I); nothing for a group or everybody.
     void requestInfo();
 
 private:
+    void keepAfterFailedSend();
     void updateStatusLine();
     void updateLength();
     void clearPickers();
