@@ -77,6 +77,8 @@ private Q_SLOTS:
 
     void updateUser_data();
     void updateUser();
+    void userBound_data();
+    void userBound();
     void findUserItem_data();
     void findUserItem();
     void deleteRules_data();
@@ -205,6 +207,96 @@ void TestUserTreeModel::updateUser()
     QCOMPARE(got, results);
     QCOMPARE(TreeText::dump(model), tree);
     QCOMPARE(seen, events);
+}
+
+// "All" filled with `fill` users U0000, U0001, ... in that order; `again` are heard from a second
+// time, `leave` leave, then `call` ("NAME|status") arrives. `gone`: who is no longer under "All"
+// afterwards; `groupImage`: the image of U0000's copy in group G.
+void TestUserTreeModel::userBound_data()
+{
+    QTest::addColumn<int>("fill");
+    QTest::addColumn<QStringList>("again");
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("added");
+    QTest::addColumn<QString>("gone");
+    QTest::addColumn<int>("groupImage");
+    QTest::addColumn<QStringList>("events");
+
+    const int max = UserTreeModel::MaxUsersInAll;
+    const QStringList firstFew{"U0000", "U0001", "U0002"};
+    QTest::newRow("room for one more")
+        << max - 1 << QStringList() << "" << "NEW|3" << true << "" << int(UserTreeModel::OnlineImage)
+        << QStringList{"sound 2", "online NEW"};
+    QTest::newRow("full: the earliest never heard again gives way")
+        << max << QStringList() << "" << "NEW|3" << true << "U0000" << int(UserTreeModel::OfflineImage)
+        << QStringList{"chat U0000  4 255 -", "offline U0000", "sound 2", "online NEW"};
+    QTest::newRow("full: users who answered keep their place")
+        << max << firstFew << "" << "NEW|5" << true << "U0003" << int(UserTreeModel::OnlineImage)
+        << QStringList{"chat U0003  4 255 -", "offline U0003", "sound 2", "online NEW"};
+    QTest::newRow("full and every user answered: newcomer ignored")
+        << max << QStringList{"*"} << "" << "NEW|3" << false << "" << int(UserTreeModel::OnlineImage)
+        << QStringList();
+    QTest::newRow("full: a known user still changes status")
+        << max << QStringList() << "" << "U0000|6" << false << "" << int(UserTreeModel::BusyImage)
+        << QStringList{"chat U0000  6 255 -"};
+    QTest::newRow("full: a user leaving makes room")
+        << max << QStringList{"*"} << "U0100" << "NEW|3" << true << "U0100" << int(UserTreeModel::OnlineImage)
+        << QStringList{"sound 3", "chat U0100  4 255 -", "offline U0100", "sound 2", "online NEW"};
+    QTest::newRow("full: a leaving newcomer is no newcomer")
+        << max << QStringList() << "" << "NEW|4" << false << "" << int(UserTreeModel::OnlineImage)
+        << QStringList{"sound 3"};
+}
+
+void TestUserTreeModel::userBound()
+{
+    QFETCH(int, fill);
+    QFETCH(QStringList, again);
+    QFETCH(QString, leave);
+    QFETCH(QString, call);
+    QFETCH(bool, added);
+    QFETCH(QString, gone);
+    QFETCH(int, groupImage);
+    QFETCH(QStringList, events);
+
+    UserTreeModel model;
+    TreeText text;
+    text.build(model, QStringLiteral("G[u@U0000]"));
+    const auto name = [](int i) { return QStringLiteral("U%1").arg(i, 4, 10, QLatin1Char('0')); };
+    for (int i = 0; i < fill; ++i)
+        QVERIFY(model.UpdateUser(name(i), QStringLiteral("u"), UserTreeModel::StatusOnline, nullptr,
+                                 UserTreeModel::NoChatEvent));
+    for (int i = 0; i < fill; ++i) {
+        if (again.contains(name(i)) || again == QStringList{"*"})
+            QVERIFY(!model.UpdateUser(name(i), QString(), UserTreeModel::StatusOnline, nullptr,
+                                      UserTreeModel::NoChatEvent));
+    }
+    model.setChatOpen(true);
+    QStringList seen;
+    recordEvents(model, &seen);
+    if (!leave.isEmpty())
+        model.RemoveUser(leave);
+
+    const QStringList f = call.split(QLatin1Char('|'));
+    QCOMPARE(model.UpdateUser(f[0], QString(), quint8(f[1].toInt()), nullptr, UserTreeModel::NoChatEvent), added);
+    QCOMPARE(seen, events);
+
+    const QModelIndex all = model.allItem();
+    QVERIFY(model.rowCount(all) <= UserTreeModel::MaxUsersInAll);
+    const bool leftOnItsOwn = !leave.isEmpty();
+    const bool gaveWay = added && !gone.isEmpty() && gone != leave;
+    QCOMPARE(model.rowCount(all), fill - int(leftOnItsOwn) + int(added) - int(gaveWay));
+    QCOMPARE(model.FindUserItem(f[0], all, true).isValid(), added || f[0] != QLatin1String("NEW"));
+    if (!gone.isEmpty())
+        QVERIFY(!model.FindUserItem(gone, all, true).isValid());
+    for (int i = 0; i < fill; ++i) {
+        if (name(i) != gone)
+            QVERIFY2(model.FindUserItem(name(i), all, true).isValid(), qPrintable(name(i)));
+    }
+    // The copy in the group stays, with the image of U0000's presence.
+    const QModelIndex inGroup = model.FindUserItem(QStringLiteral("U0000"), model.index(1, 0), true);
+    QVERIFY(inGroup.isValid());
+    QCOMPARE(model.data(inGroup, UserTreeModel::ImageRole).toInt(), groupImage);
 }
 
 void TestUserTreeModel::findUserItem_data()

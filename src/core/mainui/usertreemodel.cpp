@@ -45,6 +45,10 @@ struct UserTreeModel::Node
     // The user entry (user items only): computer name and the connection last heard on.
     QString name;
     QPointer<CPeerConnection> connection;
+    // Under "All": when the user was added (m_addedCount), and whether anything was heard from
+    // him since. A made-up name in a flood is heard once; a real copy answers our status.
+    quint64 added = 0;
+    bool heardAgain = false;
 
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
@@ -341,9 +345,34 @@ bool UserTreeModel::UpdateUser(const QString& name, const QString& displayName, 
     const bool mirrorToChat = m_chatOpen && inAll;
     const QPointer<CPeerConnection> chatConnection = connection ? connection : inAll ? inAll->connection.data() : nullptr;
 
+    if (inAll && !leaves)
+        inAll->heardAgain = true;
+
+    // A full "All" makes room by dropping the earliest user never heard from again: made-up
+    // names give way to newcomers, users who answered keep their place.
+    QString gaveWay;
     bool added = false;
+    if (!inAll && !leaves && chatEvent == NoChatEvent && all->children.size() >= size_t(MaxUsersInAll)) {
+        Node* victim = userToGiveWay();
+        if (!victim)
+            return false;
+        gaveWay = victim->name;
+        removeNode(victim);
+        walk(m_root.get(), 0, [&](Node* n) {
+            if (!n->isUser() || n->name != gaveWay)
+                return false;
+            const int selected = n->blinks() ? int(UnreadImage) : int(OfflineImage);
+            if (n->image != OfflineImage || n->selectedImage != selected) {
+                n->image = OfflineImage;
+                n->selectedImage = selected;
+                notifyChanged(n);
+            }
+            return false;
+        });
+    }
     if (!inAll && !leaves && chatEvent == NoChatEvent) {
         auto n = std::make_unique<Node>();
+        n->added = ++m_addedCount;
         n->kind = Node::Kind::User;
         n->text = displayName;
         n->image = n->selectedImage = imageForStatus(status);
@@ -381,6 +410,11 @@ bool UserTreeModel::UpdateUser(const QString& name, const QString& displayName, 
         return false;
     });
 
+    if (!gaveWay.isEmpty()) {
+        if (m_chatOpen)
+            Q_EMIT chatParticipantChanged(gaveWay, QString(), StatusLeft, nullptr, NoChatEvent);
+        Q_EMIT suspendedOnlineChanged(gaveWay, false);
+    }
     if (leaves)
         Q_EMIT notificationRequested(SoundDelUser);
     if (mirrorToChat)
@@ -392,6 +426,16 @@ bool UserTreeModel::UpdateUser(const QString& name, const QString& displayName, 
     if (removed)
         Q_EMIT suspendedOnlineChanged(name, false);
     return added;
+}
+
+UserTreeModel::Node* UserTreeModel::userToGiveWay() const
+{
+    Node* victim = nullptr;
+    for (const auto& c : allNode()->children) {
+        if (c->isUser() && !c->heardAgain && (!victim || c->added < victim->added))
+            victim = c.get();
+    }
+    return victim;
 }
 
 void UserTreeModel::RemoveUser(const QString& name)
