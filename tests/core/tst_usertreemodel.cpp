@@ -209,13 +209,16 @@ void TestUserTreeModel::updateUser()
     QCOMPARE(seen, events);
 }
 
-// "All" filled with `fill` users U0000, U0001, ... in that order; `again` are heard from a second
-// time, `leave` leave, then `call` ("NAME|status") arrives. `gone`: who is no longer under "All"
-// afterwards; `groupImage`: the image of U0000's copy in group G.
+// "All" filled with `fill` users U0000, U0001, ... in that order, on the connection `via` ("": none,
+// "own": one named after each user, else that one connection); `owned` then speak on connections
+// of their own, connection `dropped` closes, `leave` leaves, and `call` ("NAME|status") arrives.
+// `gone`: who is no longer under "All" afterwards; `groupImage`: U0000's copy in group G.
 void TestUserTreeModel::userBound_data()
 {
     QTest::addColumn<int>("fill");
-    QTest::addColumn<QStringList>("again");
+    QTest::addColumn<QString>("via");
+    QTest::addColumn<QStringList>("owned");
+    QTest::addColumn<QString>("dropped");
     QTest::addColumn<QString>("leave");
     QTest::addColumn<QString>("call");
     QTest::addColumn<bool>("added");
@@ -224,34 +227,41 @@ void TestUserTreeModel::userBound_data()
     QTest::addColumn<QStringList>("events");
 
     const int max = UserTreeModel::MaxUsersInAll;
-    const QStringList firstFew{"U0000", "U0001", "U0002"};
+    const int online = UserTreeModel::OnlineImage;
     QTest::newRow("room for one more")
-        << max - 1 << QStringList() << "" << "NEW|3" << true << "" << int(UserTreeModel::OnlineImage)
+        << max - 1 << "" << QStringList() << "" << "" << "NEW|3" << true << "" << online
         << QStringList{"sound 2", "online NEW"};
-    QTest::newRow("full: the earliest never heard again gives way")
-        << max << QStringList() << "" << "NEW|3" << true << "U0000" << int(UserTreeModel::OfflineImage)
+    QTest::newRow("full, nobody connected: the earliest gives way")
+        << max << "" << QStringList() << "" << "" << "NEW|3" << true << "U0000" << int(UserTreeModel::OfflineImage)
         << QStringList{"chat U0000  4 255 -", "offline U0000", "sound 2", "online NEW"};
-    QTest::newRow("full: users who answered keep their place")
-        << max << firstFew << "" << "NEW|5" << true << "U0003" << int(UserTreeModel::OnlineImage)
+    QTest::newRow("full: users on connections of their own keep their place")
+        << max << "" << QStringList{"U0000", "U0001", "U0002"} << "" << "" << "NEW|5" << true << "U0003" << online
         << QStringList{"chat U0003  4 255 -", "offline U0003", "sound 2", "online NEW"};
-    QTest::newRow("full and every user answered: newcomer ignored")
-        << max << QStringList{"*"} << "" << "NEW|3" << false << "" << int(UserTreeModel::OnlineImage)
-        << QStringList();
+    QTest::newRow("full: one connection for all names holds only the latest")
+        << max << QString("U%1").arg(max - 1) << QStringList() << "" << "" << "NEW|3" << true << "U0000"
+        << int(UserTreeModel::OfflineImage)
+        << QStringList{"chat U0000  4 255 -", "offline U0000", "sound 2", "online NEW"};
+    QTest::newRow("full, everyone connected: newcomer ignored")
+        << max << "own" << QStringList() << "" << "" << "NEW|3" << false << "" << online << QStringList();
+    QTest::newRow("full: a user whose connection closed gives way")
+        << max << "own" << QStringList() << "U0001" << "" << "NEW|3" << true << "U0001" << online
+        << QStringList{"chat U0001  4 255 -", "offline U0001", "sound 2", "online NEW"};
     QTest::newRow("full: a known user still changes status")
-        << max << QStringList() << "" << "U0000|6" << false << "" << int(UserTreeModel::BusyImage)
+        << max << "" << QStringList() << "" << "" << "U0000|6" << false << "" << int(UserTreeModel::BusyImage)
         << QStringList{"chat U0000  6 255 -"};
     QTest::newRow("full: a user leaving makes room")
-        << max << QStringList{"*"} << "U0100" << "NEW|3" << true << "U0100" << int(UserTreeModel::OnlineImage)
-        << QStringList{"sound 3", "chat U0100  4 255 -", "offline U0100", "sound 2", "online NEW"};
+        << max << "own" << QStringList() << "" << "U0100" << "NEW|3" << true << "U0100" << online
+        << QStringList{"sound 3", "chat U0100  4 255 U0100", "offline U0100", "sound 2", "online NEW"};
     QTest::newRow("full: a leaving newcomer is no newcomer")
-        << max << QStringList() << "" << "NEW|4" << false << "" << int(UserTreeModel::OnlineImage)
-        << QStringList{"sound 3"};
+        << max << "" << QStringList() << "" << "" << "NEW|4" << false << "" << online << QStringList{"sound 3"};
 }
 
 void TestUserTreeModel::userBound()
 {
     QFETCH(int, fill);
-    QFETCH(QStringList, again);
+    QFETCH(QString, via);
+    QFETCH(QStringList, owned);
+    QFETCH(QString, dropped);
     QFETCH(QString, leave);
     QFETCH(QString, call);
     QFETCH(bool, added);
@@ -263,14 +273,16 @@ void TestUserTreeModel::userBound()
     TreeText text;
     text.build(model, QStringLiteral("G[u@U0000]"));
     const auto name = [](int i) { return QStringLiteral("U%1").arg(i, 4, 10, QLatin1Char('0')); };
-    for (int i = 0; i < fill; ++i)
-        QVERIFY(model.UpdateUser(name(i), QStringLiteral("u"), UserTreeModel::StatusOnline, nullptr,
-                                 UserTreeModel::NoChatEvent));
     for (int i = 0; i < fill; ++i) {
-        if (again.contains(name(i)) || again == QStringList{"*"})
-            QVERIFY(!model.UpdateUser(name(i), QString(), UserTreeModel::StatusOnline, nullptr,
-                                      UserTreeModel::NoChatEvent));
+        CPeerConnection* c = via.isEmpty() ? nullptr : text.connection(via == QLatin1String("own") ? name(i) : via);
+        QVERIFY(model.UpdateUser(name(i), QStringLiteral("u"), UserTreeModel::StatusOnline, c,
+                                 UserTreeModel::NoChatEvent));
     }
+    for (const QString& n : owned)
+        QVERIFY(!model.UpdateUser(n, QString(), UserTreeModel::StatusOnline, text.connection(n),
+                                  UserTreeModel::NoChatEvent));
+    if (!dropped.isEmpty())
+        text.dropConnection(dropped);
     model.setChatOpen(true);
     QStringList seen;
     recordEvents(model, &seen);
@@ -282,17 +294,12 @@ void TestUserTreeModel::userBound()
     QCOMPARE(seen, events);
 
     const QModelIndex all = model.allItem();
-    QVERIFY(model.rowCount(all) <= UserTreeModel::MaxUsersInAll);
-    const bool leftOnItsOwn = !leave.isEmpty();
     const bool gaveWay = added && !gone.isEmpty() && gone != leave;
-    QCOMPARE(model.rowCount(all), fill - int(leftOnItsOwn) + int(added) - int(gaveWay));
+    QCOMPARE(model.rowCount(all), fill - int(!leave.isEmpty()) + int(added) - int(gaveWay));
+    QVERIFY(model.rowCount(all) <= UserTreeModel::MaxUsersInAll);
     QCOMPARE(model.FindUserItem(f[0], all, true).isValid(), added || f[0] != QLatin1String("NEW"));
-    if (!gone.isEmpty())
-        QVERIFY(!model.FindUserItem(gone, all, true).isValid());
-    for (int i = 0; i < fill; ++i) {
-        if (name(i) != gone)
-            QVERIFY2(model.FindUserItem(name(i), all, true).isValid(), qPrintable(name(i)));
-    }
+    for (int i = 0; i < fill; ++i)
+        QVERIFY2(model.FindUserItem(name(i), all, true).isValid() == (name(i) != gone), qPrintable(name(i)));
     // The copy in the group stays, with the image of U0000's presence.
     const QModelIndex inGroup = model.FindUserItem(QStringLiteral("U0000"), model.index(1, 0), true);
     QVERIFY(inGroup.isValid());

@@ -45,10 +45,8 @@ struct UserTreeModel::Node
     // The user entry (user items only): computer name and the connection last heard on.
     QString name;
     QPointer<CPeerConnection> connection;
-    // Under "All": when the user was added (m_addedCount), and whether anything was heard from
-    // him since. A made-up name in a flood is heard once; a real copy answers our status.
+    // Under "All": when the user was added (m_addedCount).
     quint64 added = 0;
-    bool heardAgain = false;
 
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
@@ -345,11 +343,8 @@ bool UserTreeModel::UpdateUser(const QString& name, const QString& displayName, 
     const bool mirrorToChat = m_chatOpen && inAll;
     const QPointer<CPeerConnection> chatConnection = connection ? connection : inAll ? inAll->connection.data() : nullptr;
 
-    if (inAll && !leaves)
-        inAll->heardAgain = true;
-
-    // A full "All" makes room by dropping the earliest user never heard from again: made-up
-    // names give way to newcomers, users who answered keep their place.
+    // A full "All" makes room (see userToGiveWay()); when nobody gives way the newcomer waits
+    // until someone leaves.
     QString gaveWay;
     bool added = false;
     if (!inAll && !leaves && chatEvent == NoChatEvent && all->children.size() >= size_t(MaxUsersInAll)) {
@@ -430,9 +425,15 @@ bool UserTreeModel::UpdateUser(const QString& name, const QString& displayName, 
 
 UserTreeModel::Node* UserTreeModel::userToGiveWay() const
 {
+    // A user holds his place while the connection recorded for him is open and speaks for him
+    // (a connection's name follows the computer of its latest packet). Names that never answer
+    // have none: made up in datagrams, nothing could connect to them; made up on one connection,
+    // it names the latest of them only. So a flood of made-up names replaces itself, earliest
+    // first, and never the copies that are really there.
     Node* victim = nullptr;
     for (const auto& c : allNode()->children) {
-        if (c->isUser() && !c->heardAgain && (!victim || c->added < victim->added))
+        const bool holds = c->connection && c->connection->peerName() == c->name;
+        if (c->isUser() && !holds && (!victim || c->added < victim->added))
             victim = c.get();
     }
     return victim;

@@ -90,8 +90,8 @@ public:
 
     // Presence change from the network or the preferences. True when the user was newly added
     // under "All" (the dispatcher then answers with the own status). With MaxUsersInAll users
-    // listed, a new computer takes the place of the earliest listed one that has not been heard
-    // from since it was added (as if it had left); when all have, the new computer is ignored.
+    // listed, a new computer takes the place of the earliest listed one without an open
+    // connection that names him (as if he had left); when there is none, it is ignored.
     bool UpdateUser(const QString& name, const QString& displayName, quint8 status,
                     CPeerConnection* connection, quint8 chatEvent);
     // The user leaves, exactly as a presence change with status 4 (used for the own entry
