@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include "core/app/appcore.h"
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void searchPath();
     void installedLayout_data();
     void installedLayout();
+    void damagedModules_data();
+    void damagedModules();
 
 private:
     std::unique_ptr<CAppCore> makeCore();
@@ -305,6 +308,90 @@ void TestLanguage::installedLayout()
     // A name with a directory in it is not searched for.
     QCOMPARE(core.GetLanguageName(QStringLiteral("../share/quillmere/translations/LangTST.qm"), 32867),
              QStringLiteral("error"));
+}
+
+
+namespace {
+
+// Where each block of a translation file starts (after its tag and length) and how long it is.
+QHash<uchar, QPair<int, int>> blocksOf(const QByteArray& qm)
+{
+    QHash<uchar, QPair<int, int>> blocks;
+    for (int at = 16; at + 5 <= qm.size();) {
+        const uchar tag = uchar(qm[at]);
+        const int length = int(qFromBigEndian<quint32>(qm.constData() + at + 1));
+        blocks.insert(tag, {at + 5, length});
+        at += 5 + length;
+    }
+    return blocks;
+}
+
+void put32(QByteArray& qm, int at, quint32 value)
+{
+    qToBigEndian(value, qm.data() + at);
+}
+
+} // namespace
+
+// A damaged module (a copy cut short on the update path, a disk error) is refused as a whole:
+// the framework's reader would follow its offsets and lengths out of the file.
+void TestLanguage::damagedModules_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("usable");
+
+    QFile f(QStringLiteral(QM_TEST_LANG_DIR "/LangTST.qm"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    const auto blocks = blocksOf(good);
+    const auto [hashes, hashesLength] = blocks.value(0x42);
+    const auto [messages, messagesLength] = blocks.value(0x69);
+    QVERIFY(hashesLength >= 8 && messagesLength > 0);
+
+    QTest::newRow("whole module") << good << true;
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("magic number only") << good.left(16) << true;
+    QTest::newRow("cut inside the messages") << good.left(messages + messagesLength / 2) << false;
+    QTest::newRow("cut inside a block header") << good.left(hashes - 2) << false;
+    QByteArray offsetOut = good;
+    put32(offsetOut, hashes + 4, quint32(messagesLength + 100));
+    QTest::newRow("message offset past the messages") << offsetOut << false;
+    QByteArray lengthOut = good;
+    // The first field of the first message is a translation or a source text: its length.
+    put32(lengthOut, messages + qFromBigEndian<quint32>(good.constData() + hashes + 4) + 1, 0x7ffffff0);
+    QTest::newRow("field length past the end") << lengthOut << false;
+    QByteArray ragged = good;
+    put32(ragged, hashes - 4, quint32(hashesLength - 3));
+    QTest::newRow("hash table of a ragged size") << ragged << false;
+    QTest::newRow("contexts with an empty table")
+        << good + QByteArray::fromHex("2f00000004") + QByteArray::fromHex("00000000") << false;
+    QTest::newRow("contexts pointing past their block")
+        << good + QByteArray::fromHex("2f00000004") + QByteArray::fromHex("00017fff") << false;
+    QTest::newRow("names other files to load") << good + QByteArray::fromHex("9600000006") + QByteArray("x.qm\0\0", 6) << false;
+    QByteArray noise = good.left(16);
+    for (int i = 0; i < 4096; ++i)
+        noise.append(char(i * 7919 % 251));
+    QTest::newRow("noise after the magic number") << noise << false;
+}
+
+void TestLanguage::damagedModules()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, usable);
+    QCOMPARE(LanguageModule::isWellFormed(bytes), usable);
+    const auto module = LanguageModule::fromData(bytes);
+    QCOMPARE(module != nullptr, usable);
+    // And through the file, as the program meets it: English instead, whatever the damage.
+    const QString path = m_home.filePath(QStringLiteral("LangDMG.qm"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+    out.close();
+    auto core = makeCore();
+    QCOMPARE(core->SetLanguage(QStringLiteral("LangDMG.qm")), usable);
+    const QString all = core->LoadLangString(57347);
+    QVERIFY(all == QStringLiteral("Alle") || all == QStringLiteral("All"));
+    QCOMPARE(core->GetLanguageName(QStringLiteral("LangDMG.qm"), 32867) == QStringLiteral("error"), !usable);
 }
 
 QTEST_GUILESS_MAIN(TestLanguage)

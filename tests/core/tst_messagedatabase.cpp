@@ -1,5 +1,6 @@
 // The message database file: creation and opening, the start-up check, archiving, the day
 // query and the text form of field values.
+#include <QFileInfo>
 #include <QLocale>
 #include <QTest>
 
@@ -17,7 +18,7 @@ const QStringList kSuspendColumns = {"DateTime", "To", "ToName", "Message", "Nee
                                      "m_Msg_Reply_ID", "Online"};
 const QStringList kTreeColumns = {"Deep", "RootName", "Data"};
 
-enum class FileBefore { None, WithoutSuspend, OnlySuspend, Empty, Garbage };
+enum class FileBefore { None, WithoutSuspend, OnlySuspend, Empty, Garbage, Truncated, Foreign, WrongColumns, ViewInPlace };
 
 Packet message(const QString& computer, const QString& id, const QString& text)
 {
@@ -69,6 +70,10 @@ private Q_SLOTS:
         QTest::newRow("empty file becomes a new database") << QByteArray() << FileBefore::Empty << 0 << true << all << false << 0;
         QTest::newRow("not a database: warned, keeping off") << QByteArray() << FileBefore::Garbage << 0 << false << QStringList() << true << 1;
         QTest::newRow("not a database, keeping already off") << QByteArray() << FileBefore::Garbage << 1 << false << QStringList() << false << 1;
+        QTest::newRow("truncated database: warned, untouched") << QByteArray() << FileBefore::Truncated << 0 << false << QStringList() << true << 1;
+        QTest::newRow("someone else's database: warned, untouched") << QByteArray() << FileBefore::Foreign << 0 << false << QStringList() << true << 1;
+        QTest::newRow("our table names, other columns: untouched") << QByteArray() << FileBefore::WrongColumns << 0 << false << QStringList() << true << 1;
+        QTest::newRow("a view named Suspend: untouched") << QByteArray() << FileBefore::ViewInPlace << 0 << false << QStringList() << true << 1;
         QTest::newRow("administrator off: silent, keeping off") << QByteArray("Use_DAO = false\n") << FileBefore::None << 0 << false << QStringList() << false << 1;
         QTest::newRow("administrator off, file present") << QByteArray("USE_DAO=FALSE\n") << FileBefore::Garbage << 0 << false << QStringList() << false << 1;
     }
@@ -106,7 +111,33 @@ private Q_SLOTS:
         case FileBefore::Garbage:
             home.writeFile(QStringLiteral("QMMail.db"), garbage);
             break;
+        case FileBefore::Truncated: {
+            // A database of ours with a few hundred rows, cut in the middle.
+            QStringList fill{"BEGIN", "CREATE TABLE Messages (\"DateTime\" TEXT, SenderName TEXT, SenderMachine TEXT, \"To\" TEXT, "
+                             "ToName TEXT, \"Message\" TEXT, m_Msg_ID TEXT, m_Msg_Reply_ID TEXT)"};
+            for (int i = 0; i < 300; ++i)
+                fill << QStringLiteral("INSERT INTO Messages VALUES ('2020-01-02 03:04:05', 'Old', 'OLDPC', 'HOSTA', "
+                                       "'me', '%1', 'id%2', '0')").arg(QString(200, QLatin1Char('x'))).arg(i);
+            fill << "COMMIT";
+            QVERIFY(rawExec(home.dbPath(), fill));
+            QFile f(home.dbPath());
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(f.size() / 2));
+            break;
         }
+        case FileBefore::Foreign:
+            QVERIFY(rawExec(home.dbPath(), {"CREATE TABLE Invoices (Number INTEGER, Amount REAL)",
+                                            "INSERT INTO Invoices VALUES (1, 9.5)"}));
+            break;
+        case FileBefore::WrongColumns:
+            QVERIFY(rawExec(home.dbPath(), {"CREATE TABLE Messages (a, b)", "CREATE TABLE Suspend (x)"}));
+            break;
+        case FileBefore::ViewInPlace:
+            QVERIFY(rawExec(home.dbPath(), {"CREATE VIEW Suspend AS SELECT 1 AS x"}));
+            break;
+        }
+        QByteArray bytesBefore;
+        if (QFile f(home.dbPath()); f.open(QIODevice::ReadOnly))
+            bytesBefore = f.readAll();
         CAppCore& core = home.make();
         core.settings().setNumber(SettingKey::NoSave, noSaveBefore);
         core.LoadSettings();
@@ -119,10 +150,12 @@ private Q_SLOTS:
             QCOMPARE(home.ui.icons.value(0), UserInterface::Icon::Exclamation);
         }
         QCOMPARE(core.settings().number(SettingKey::NoSave), noSaveAfter);
-        if (before == FileBefore::Garbage) {
+        if (!open && before != FileBefore::None) {
+            // A file that is not ours, or is broken, is never written to.
             QFile f(home.dbPath());
             QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), garbage); // never overwritten
+            QCOMPARE(f.readAll(), bytesBefore);
+            QVERIFY(!QFileInfo::exists(home.dbPath() + "-wal"));
         }
         if (before == FileBefore::None && !open)
             QVERIFY(!QFile::exists(home.dbPath()));

@@ -236,6 +236,21 @@ with open(path, "w") as f:
 EOF
 }
 
+# lab_small_fs DIR SIZE: a file system of its own at DIR (created), SIZE bytes large (e.g. 3m),
+# seen only by the lab: for copies whose disk fills up. Its files go when it is unmounted.
+lab_small_fs() {
+    mkdir -p "$1"
+    mount -t tmpfs -o "size=$2,mode=755" qmsmall "$1" || lab_fail "cannot mount a small file system at $1"
+}
+
+# lab_fill_fs DIR / lab_unfill_fs DIR: fill the file system that holds DIR to the last byte with a
+# file of its own (DIR/.filler), and remove that file again.
+lab_fill_fs() {
+    dd if=/dev/zero of="$1/.filler" bs=4k 2>/dev/null
+    [ "$(df --output=avail "$1" | tail -n 1)" -eq 0 ] || lab_fail "the file system at $1 is not full"
+}
+lab_unfill_fs() { rm -f "$1/.filler"; }
+
 # node_launch HOST COMPUTER [NICK] [VAR=VALUE...]: starts a copy on HOST without waiting for it.
 # Its stdin is a FIFO held open here, its stdout goes to $LAB_DIR/COMPUTER.events; waits look only
 # at events printed after the launch.

@@ -63,6 +63,8 @@ CAppCore::CAppCore() : CAppCore(Options{})
 CAppCore::CAppCore(const Options& options, QObject* parent)
     : QObject(parent), m_options(options), m_database(std::make_unique<MessageDatabase>())
 {
+    // The process's own connection: it alone writes the file back when it was deleted.
+    m_database->setOwnsFile(true);
     if (m_options.home.isEmpty())
         m_options.home = qEnvironmentVariable("QUILLMERE_HOME");
     resolveDirectories();

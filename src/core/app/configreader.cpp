@@ -3,6 +3,8 @@
 
 #include <QFile>
 
+#include "core/app/hostlistreader.h"
+
 namespace {
 
 // Lines are read as the C library's text lines with a 4096-byte buffer: a longer line is read
@@ -117,25 +119,10 @@ QStringList hostListFromContent(const QByteArray& content)
 
 QStringList readHostList(const QString& filePath)
 {
-    QFile f(filePath);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    HostListReader reader(filePath);
     QStringList hosts;
-    // Read in pieces so that a huge list never sits in memory twice; a read error ends the list.
-    QByteArray pending;
-    while (true) {
-        QByteArray chunk = f.read(1 << 16);
-        if (chunk.isEmpty())
-            break;
-        pending += chunk;
-        const qsizetype lastNl = pending.lastIndexOf('\n');
-        if (lastNl >= 0) {
-            hosts += hostListFromContent(pending.left(lastNl + 1));
-            pending.remove(0, lastNl + 1);
-        }
-    }
-    if (!pending.isEmpty())
-        hosts += hostListFromContent(pending);
+    while (!reader.atEnd())
+        hosts += reader.next(4096);
     return hosts;
 }
 

@@ -13,6 +13,14 @@ public:
     // The module in exactly this file, or null when it is missing, too large or not a module.
     // No other file is tried in its place (no suffixes, no shorter names).
     static std::unique_ptr<LanguageModule> load(const QString& filePath);
+    // The module in these bytes, or null when they are not a well-formed one.
+    static std::unique_ptr<LanguageModule> fromData(const QByteArray& data);
+
+    // Whether bytes are a translation file whose every offset and length stays inside it. The
+    // framework's reader trusts them (a damaged file makes it read past its end or divide by
+    // zero), so a module is checked with this before it is handed over. A file that names other
+    // files to load along with it is refused as well: a module stands alone.
+    static bool isWellFormed(const QByteArray& data);
 
     // The translation of string id, or an empty string when the module has none.
     QString string(int id) const;

@@ -11,14 +11,15 @@
 #include <algorithm>
 
 #include "core/app/appcore.h"
-#include "core/app/configreader.h"
 #include "core/mainui/usertreemodel.h"
 #include "core/net/mailslottransport.h"
 #include "core/net/framereader.h"
+#include "core/net/hostlistnotifier.h"
 #include "core/net/inforecord.h"
 #include "core/net/packetcodec.h"
 #include "core/net/peerconnection.h"
 #include "core/store/archivebatch.h"
+#include "core/store/messagedatabase.h"
 #include "core/store/suspendedstore.h"
 
 #ifdef Q_OS_UNIX
@@ -31,6 +32,7 @@ namespace {
 constexpr int kFailedSocket = 61206;
 constexpr int kErrorReading = 61205;
 constexpr int kCouldNotSend = 61208;
+constexpr int kCouldNotKeep = 61207;
 constexpr int kReceivedBy = 57370;
 constexpr int kReadBy = 57371;
 constexpr int kCouldnt = 32775;
@@ -71,6 +73,10 @@ CNetwork::CNetwork(CAppCore& core, UserTreeModel& tree, QObject* parent)
     m_retryTimer = new QTimer(this);
     m_retryTimer->setInterval(kLostPeerRetryMs);
     connect(m_retryTimer, &QTimer::timeout, this, &CNetwork::knockOnLostPeers);
+    m_listed = new HostListNotifier([this](const QHostAddress& address, const QByteArray& notice) {
+        if (m_noticeSocket)
+            m_noticeSocket->writeDatagram(notice, address, m_config.portBroadcast);
+    }, this);
 }
 
 CNetwork::~CNetwork()
@@ -199,6 +205,7 @@ void CNetwork::Stop()
             m_noticeSocket = nullptr;
         }
     }
+    m_listed->stop();
     // Flush what was written on the peer connections (the leaving packets among them).
     for (const QPointer<CPeerConnection>& c : std::as_const(m_connections))
         if (c)
@@ -209,6 +216,7 @@ void CNetwork::Stop()
         m_mailslot = nullptr;
         m_mailslotRunning = false;
     }
+    storeUnsaved(true);
     Q_EMIT transportsStopped();
 }
 
@@ -325,10 +333,13 @@ void CNetwork::checkInFlight()
         }
         const InFlight f = *it;
         it = m_inFlight.erase(it);
-        m_core.InsertSuspended(f.destination, f.flag, f.toName, f.text, f.replyTo, QDateTime(),
-                               false);
+        // A message the table refuses now (a full disk) waits here and is tried again with
+        // every delivery pass: it was accepted for sending and must not be lost meanwhile.
+        m_unsaved.push_back(f);
         lost.insert(f.destination);
     }
+    if (!m_unsaved.empty())
+        storeUnsaved(false);
     if (m_inFlight.empty())
         m_inFlightTimer->stop();
     // The peers behind those connections are unreachable: as when a write fails, the user
@@ -341,6 +352,27 @@ void CNetwork::checkInFlight()
     }
     if (!lost.isEmpty())
         showText(kCouldNotSend);
+}
+
+void CNetwork::storeUnsaved(bool last)
+{
+    MessageDatabase* db = m_core.database();
+    // With the database closed (switched off, or it could not be opened) there is no table to
+    // put them into, as for every message kept for later.
+    if (!db || !db->isOpen()) {
+        m_unsaved.clear();
+        return;
+    }
+    while (!m_unsaved.empty()) {
+        const InFlight& f = m_unsaved.front();
+        if (!SuspendedStore::store(*db, f.destination, f.flag, f.toName, f.text, f.replyTo, QDateTime(), false))
+            break;
+        m_unsaved.pop_front();
+    }
+    if (last && !m_unsaved.empty()) {
+        m_unsaved.clear();
+        showText(kCouldNotKeep);
+    }
 }
 
 void CNetwork::rememberLostPeer(const QString& computer)
@@ -424,8 +456,17 @@ void CNetwork::SendNotice(quint8 kind, const QString& host)
 
 void CNetwork::SendNoticeToListedHosts(quint8 kind)
 {
-    for (const QString& host : ConfigReader::readHostList(NetConfig::hostListPath(m_core)))
-        SendNotice(kind, host);
+    if (!m_noticeSocket)
+        return;
+    const QByteArray notice = PacketCodec::BuildNotice(kind, QDateTime::currentDateTime(),
+                                                       m_core.GetLocalComputerName(), m_codec);
+    if (notice.isEmpty())
+        return;
+    // The leaving notice has no later: it goes to the listed addresses before the socket closes.
+    if (kind == PacketKind::Leaving)
+        m_listed->sendToAddressesNow(NetConfig::hostListPath(m_core), notice);
+    else
+        m_listed->start(NetConfig::hostListPath(m_core), notice);
 }
 
 void CNetwork::readNotices()
@@ -774,6 +815,8 @@ void CNetwork::DispatchPacket(const Packet& packet)
 
 bool CNetwork::SendDueSuspended()
 {
+    if (!m_unsaved.empty())
+        storeUnsaved(false);
     if (!m_core.IsDatabaseOpen())
         return false;
     return SuspendedStore::SendDueSuspended(*m_core.database(), *this, QDateTime::currentDateTime());

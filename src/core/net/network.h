@@ -21,6 +21,7 @@
 
 class CAppCore;
 class CMailslotTransport;
+class HostListNotifier;
 class CPeerConnection;
 class QTcpServer;
 class QTimer;
@@ -50,7 +51,8 @@ public:
     // Whether bytes that parsed as a packet can come from a copy at all.
     static bool isPlausible(const Packet& packet);
 
-    // Sends the suspended messages that are due (every fifth tick of the main timer).
+    // Sends the suspended messages that are due (every fifth tick of the main timer). Messages
+    // of broken connections that could not be put back into the table yet go in first.
     bool SendDueSuspended();
 
     // The local user's status (3 online, 5 away, 6 busy) as the main window keeps it.
@@ -78,7 +80,10 @@ public:
 
     // Presence notice to "*" (broadcast) or one host (name or dotted address).
     void SendNotice(quint8 kind, const QString& host);
+    // To every host of the host list, read afresh: the leaving notice at once to every listed
+    // address, any other notice a slice at a time from the event loop (HostListNotifier).
     void SendNoticeToListedHosts(quint8 kind);
+    HostListNotifier& listedHosts() { return *m_listed; }
     void OnPresenceNotice(const QString& computer, quint8 kind, const QHostAddress& from);
 
     // Where the transports are listening (tests bind to chosen addresses).
@@ -120,6 +125,9 @@ private:
     bool SendOnConnection(CPeerConnection* connection, const QByteArray& text,
                           const QString& destination);
     void checkInFlight();
+    // Puts the messages of broken connections that the table refused (a full disk) back into
+    // it; at the end (last) the ones still refused are lost, and the user is told.
+    void storeUnsaved(bool last);
     void rememberLostPeer(const QString& computer);
     void knockOnLostPeers();
     void learnAddress(const QString& computer, const QHostAddress& address);
@@ -165,7 +173,10 @@ private:
         QString replyTo;
     };
     std::deque<InFlight> m_inFlight;
+    // Messages of broken connections waiting for the table to take them back.
+    std::deque<InFlight> m_unsaved;
     QTimer* m_inFlightTimer = nullptr;
+    HostListNotifier* m_listed = nullptr;
     QHash<QString, QHostAddress> m_peerAddresses;
     QHash<QString, QDateTime> m_lostPeers;
     QTimer* m_retryTimer = nullptr;

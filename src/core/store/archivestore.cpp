@@ -136,7 +136,9 @@ QList<ArchivedMessage> ArchiveStore::messagesOfDay(const MessageDatabase& db, QD
 
 void ArchiveStore::CheckArchiveAtStartup(CAppCore& core)
 {
-    if (core.IsDatabaseOpen() || core.settings().number(SettingKey::NoSave) != 0)
+    // A read-only file opens, for the viewers, but keeps nothing: as good as none for keeping.
+    const bool usable = core.IsDatabaseOpen() && core.database()->isWritable();
+    if (usable || core.settings().number(SettingKey::NoSave) != 0)
         return;
     if (core.ReadConfigValue(QStringLiteral("Use_DAO"), QStringLiteral("QMMain")) != QLatin1String("FALSE"))
         core.showMessage(57372, UserInterface::Icon::Exclamation);

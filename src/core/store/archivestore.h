@@ -47,8 +47,9 @@ public:
     // same second in the order they were stored.
     static QList<ArchivedMessage> messagesOfDay(const MessageDatabase& db, QDate day);
 
-    // Run once at start-up after the settings loader: when the database did not open while
-    // keeping messages is on, warn (string 57372) unless the administrator switched the database
-    // off ("Use_DAO" = "FALSE"), and switch keeping off ("NoSave" = 1) in both cases.
+    // Run once at start-up after the settings loader: when the database did not open, or opened
+    // only for reading (a read-only file), while keeping messages is on, warn (string 57372)
+    // unless the administrator switched the database off ("Use_DAO" = "FALSE"), and switch
+    // keeping off ("NoSave" = 1) in both cases.
     static void CheckArchiveAtStartup(CAppCore& core);
 };

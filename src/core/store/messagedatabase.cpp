@@ -2,6 +2,8 @@
 #include "core/store/messagedatabase.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlQuery>
@@ -63,6 +65,20 @@ QString localeTimeFormat(const QLocale& locale)
     return cachedFormat;
 }
 
+// The columns that the program's own statements name, per table (names compared without regard
+// to case, as SQLite compares them). A table of ours that lacks one of them is not ours.
+QStringList ourColumns(const QString& table)
+{
+    const QString t = table.toLower();
+    if (t == QLatin1String("messages"))
+        return {"DateTime", "SenderName", "SenderMachine", "To", "ToName", "Message", "m_Msg_ID", "m_Msg_Reply_ID"};
+    if (t == QLatin1String("suspend"))
+        return {"DateTime", "To", "ToName", "Message", "NeedConfirm", "m_Msg_Reply_ID", "Online"};
+    if (t == QLatin1String("tree"))
+        return {"Deep", "RootName", "Data"};
+    return {};
+}
+
 } // namespace
 
 MessageDatabase::MessageDatabase()
@@ -72,6 +88,8 @@ MessageDatabase::MessageDatabase()
 
 MessageDatabase::~MessageDatabase()
 {
+    // The last chance for a file deleted since the last check: after this the data is gone.
+    ensureFileInPlace();
     close();
 }
 
@@ -100,16 +118,53 @@ bool MessageDatabase::applyConnectionSettings()
 {
     QSqlDatabase db = connection();
     QSqlQuery q(db);
-    // A file that is not an SQLite database fails here, before anything is written to it.
+    // Another copy (a second start with a command line) may write while this one runs: wait for
+    // its lock instead of failing at once.
+    q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    // A file that is not an SQLite database fails here, and one that belongs to someone else is
+    // recognised here, before anything is written to it (switching the journal mode writes).
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         return false;
     q.finish();
-    // Another copy (a second start with a command line) may write while this one runs: wait for
-    // its lock instead of failing at once. WAL keeps readers (the viewers) off the writers' way.
-    q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    if (!isOurs())
+        return false;
+    // WAL keeps readers (the viewers) off the writers' way.
     q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     return true;
+}
+
+bool MessageDatabase::isOurs() const
+{
+    // Ours: a file with nothing in it yet, or one where at least one of our tables exists and
+    // each of them is a table with every column we write. Anything else we leave alone.
+    QSqlDatabase db = connection();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite!_%' ESCAPE '!'")))
+        return false;
+    bool anything = false;
+    bool ours = false;
+    while (q.next()) {
+        anything = true;
+        const QString name = q.value(1).toString();
+        const QStringList wanted = ourColumns(name);
+        if (wanted.isEmpty())
+            continue;
+        if (q.value(0).toString() != QLatin1String("table"))
+            return false;
+        QSqlQuery info(db);
+        // The name is one of our three, so it can stand in the statement as it is.
+        if (!info.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name)))
+            return false;
+        QStringList present;
+        while (info.next())
+            present.append(info.value(1).toString().toLower());
+        for (const QString& column : wanted)
+            if (!present.contains(column.toLower()))
+                return false;
+        ours = true;
+    }
+    return !anything || ours;
 }
 
 QStringList MessageDatabase::tableNames() const
@@ -127,6 +182,16 @@ bool MessageDatabase::OpenMessageDatabase(const QString& filePath)
 
     close();
     m_filePath = filePath;
+    // SQLite gives the log files of a WAL database the permissions of the database file. Once
+    // the file was read-only they stay so after it is writable again, and every write would
+    // fail for good: they get the file's permissions back.
+    if (QFileInfo(filePath).isWritable()) {
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const QFileInfo side(filePath + QLatin1String(suffix));
+            if (side.exists() && !side.isWritable())
+                QFile::setPermissions(side.filePath(), QFile::permissions(filePath));
+        }
+    }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(filePath);
@@ -239,8 +304,22 @@ void MessageDatabase::endBatch()
         return;
     const bool begun = m_batchState == BatchState::Begun;
     m_batchState = BatchState::None;
-    if (!begun || !isOpen())
+    if (begun)
+        finishBatch();
+}
+
+void MessageDatabase::commitBatch()
+{
+    if (m_batchState != BatchState::Begun)
         return;
+    m_batchState = BatchState::None;
+    finishBatch();
+}
+
+bool MessageDatabase::finishBatch()
+{
+    if (!isOpen())
+        return false;
     // In WAL mode the write lock is held since the first write, so a commit fails only as a
     // single write would have failed. A commit that found the file locked (by a reader of
     // another process, when the file could not use WAL) waited the busy time-out already; one
@@ -250,10 +329,53 @@ void MessageDatabase::endBatch()
     if (commit)
         commit->finish();
     if (committed)
-        return;
+        return true;
     // Leave the connection usable for the next writes.
     QSqlQuery rollback(connection());
     rollback.exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+bool MessageDatabase::ensureFileInPlace()
+{
+    if (!m_ownsFile || !isOpen() || QFileInfo::exists(m_filePath))
+        return true;
+    // A folder that is gone was removed on purpose, with everything in it; and a copy cannot be
+    // made inside a transaction.
+    const QString path = m_filePath;
+    if (!QFileInfo(path).absoluteDir().exists() || m_batchState == BatchState::Begun)
+        return false;
+    // The copy is made under a name of its own and renamed into place, so that the path never
+    // shows a half-written file. A name that exists already is never reused: it may hold data.
+    QString copy = path + QStringLiteral(".restored-")
+                   + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    if (QFileInfo::exists(copy))
+        return false;
+    bool copied = false;
+    {
+        QSqlQuery q(connection());
+        if (q.prepare(QStringLiteral("VACUUM INTO ?"))) {
+            q.addBindValue(copy);
+            copied = q.exec();
+        }
+    }
+    if (!copied) {
+        QFile::remove(copy); // what a full disk left of it
+        return false;
+    }
+    close();
+    // The closed connection left its write-ahead log at the old names (SQLite does not fold it
+    // into a file that has gone). Every page of it is in the copy; left in place, it would be
+    // read as the log of the new file.
+    if (!QFileInfo::exists(path)) {
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+        QFile::rename(copy, path);
+    }
+    // Should someone have put a file there in the meantime, that one is used and the copy stays
+    // beside it under its own name.
+    m_pending.handedOver.clear(); // row ids may change in a copy
+    return OpenMessageDatabase(path);
 }
 
 void MessageDatabase::close()
@@ -269,6 +391,11 @@ void MessageDatabase::close()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool MessageDatabase::isWritable() const
+{
+    return isOpen() && QFileInfo(m_filePath).isWritable();
 }
 
 bool MessageDatabase::isOpen() const

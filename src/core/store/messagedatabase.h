@@ -14,6 +14,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -32,7 +34,9 @@ public:
     // Opens the file, creating it with all its tables when it does not exist (or holds no table
     // at all), and adds the Suspend and Tree tables to an older file that lacks them. Nothing
     // else is repaired. A file that is not a database of ours is left untouched and the
-    // connection stays closed. Returns whether the connection is open.
+    // connection stays closed: one that is no SQLite file, one whose tables are all someone
+    // else's, or one where a table of ours lacks a column we write or is no table at all.
+    // Returns whether the connection is open.
     bool OpenMessageDatabase(const QString& filePath);
     bool open(const QString& filePath) { return OpenMessageDatabase(filePath); }
     // Creates a new file with the three tables. A table that cannot be made leaves the
@@ -41,6 +45,20 @@ public:
     bool CreateMessageDatabase(const QString& filePath);
     void close();
     bool isOpen() const;
+    // Whether the open file can be written: a read-only file opens, but only for reading.
+    bool isWritable() const;
+
+    // The file was deleted or moved away while the connection had it open: everything it held
+    // and everything written since lives on only in this connection, and would be gone when the
+    // connection closes. This writes the whole database back to its path (through a copy in the
+    // same folder, renamed into place) and goes on with that file. Nothing is done while the
+    // file is in place, while a transaction is open, or when the folder itself is gone. Returns
+    // whether the file is in place (true when closed). Only the connection that owns the file
+    // does this (setOwnsFile): a second connection of the same process (a reader on another
+    // thread) must not put a copy of its own in place, nor remove the log files the owner
+    // still writes to.
+    bool ensureFileInPlace();
+    void setOwnsFile(bool owns) { m_ownsFile = owns; }
 
     QString filePath() const { return m_filePath; }
     QString connectionName() const { return m_connectionName; }
@@ -57,6 +75,20 @@ public:
     void beginBatch() { ++m_batchDepth; }
     void endBatch();
     void prepareWrite();
+    // Commits the rows of an open batch now, so that a write that must be durable on its own
+    // (a message kept for later) never rides in a transaction that may yet fail. The batch
+    // stays open: its next write begins a new transaction.
+    void commitBatch();
+
+    // What the store could not write yet and must remember while the program runs: changes of
+    // the on-line flag of suspended messages, in the order they were made, and suspended rows
+    // that were handed to the network but could not be removed (never to be sent again).
+    struct Pending
+    {
+        QList<std::pair<QString, bool>> online;
+        QSet<qint64> handedOver;
+    };
+    Pending& pending() { return m_pending; }
 
     // The stored form of a date/time (local time, seconds); an invalid time is stored as NULL.
     static QString TimeFormat();
@@ -74,10 +106,14 @@ private:
     bool createSuspendTable();
     void createIndexes();
     QStringList tableNames() const;
+    bool isOurs() const;
+    bool finishBatch();
 
     QString m_filePath;
     QString m_connectionName;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_prepared;
     int m_batchDepth = 0;
     enum class BatchState { None, Begun, Foreign } m_batchState = BatchState::None;
+    Pending m_pending;
+    bool m_ownsFile = false;
 };

@@ -41,10 +41,20 @@ public:
     static bool InsertSuspended(CAppCore& core, const QString& to, quint8 flags, const QString& toName,
                                 const QString& text, const QString& replyTo, const QDateTime& due,
                                 bool online);
+    // The same without telling the user: for callers that keep the message themselves when it
+    // cannot be stored. Commits an open batch of archive writes first, so that a true result
+    // means the row is in the file.
+    static bool store(MessageDatabase& db, const QString& to, quint8 flags, const QString& toName,
+                      const QString& text, const QString& replyTo, const QDateTime& due, bool online);
 
     // Marks the rows for one computer (compared without regard to ASCII case), or every row for
-    // "*", as on line or not. False when closed or on a database error.
+    // "*", as on line or not. A change that cannot be written now is remembered and written
+    // before the next change and before the next delivery pass, so that a message is not held
+    // back for good by a flag the disk refused. False when closed, or when this change (or an
+    // earlier one) is still waiting to be written.
     static bool SetSuspendedOnline(MessageDatabase& db, const QString& to, bool online);
+    // Writes the remembered flag changes, oldest first; false when some still wait.
+    static bool writePendingOnline(MessageDatabase& db);
 
     // One delivery pass over the rows due by `now`, in the order they were stored. First the chat
     // packets older than ChatPacketLifetimeSecs leave the table unsent. A row for a
@@ -52,9 +62,11 @@ public:
     // handed to delivery.sendSuspended(); a row to everybody ("*") that is due goes to
     // delivery.sendToAll() whatever its on-line flag. A row leaves the table only in the same
     // transaction that follows a successful hand-over (see SuspendedDelivery). Rows put back
-    // during the pass wait for the next one. True when the pass ran to its end; false when the
-    // database is closed, a pass is already running on this thread, or a database error
-    // stopped it (rows handled so far stay handled).
+    // during the pass wait for the next one. A row that went out but whose removal the file
+    // refused is remembered and not sent again while the program runs. Before the rows, a file
+    // deleted meanwhile is written back and remembered flag changes are written. True when the
+    // pass ran to its end; false when the database is closed, a pass is already running on this
+    // thread, or a database error stopped it (rows handled so far stay handled).
     static bool SendDueSuspended(MessageDatabase& db, SuspendedDelivery& delivery, const QDateTime& now);
 
     // Every row, as the viewer lists them: by due time, then in the order stored.

@@ -41,10 +41,17 @@ QString TextLog::logPath(const QString& configured, const QString& dataDirectory
 bool TextLog::append(const QString& path, const QByteArray& entry)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return false;
+    const qint64 sizeBefore = file.size();
     // One write, so that two writers appending at once never interleave inside an entry.
-    const bool ok = file.write(entry) == entry.size();
+    bool ok = file.write(entry) == entry.size();
+    ok = file.flush() && ok;
+    if (!ok && file.size() > sizeBefore) {
+        // A full disk took part of the entry: cut it off again, or the next entry would follow
+        // a torn line once there is room.
+        file.resize(sizeBefore);
+    }
     file.close();
     return ok && file.error() == QFileDevice::NoError;
 }
