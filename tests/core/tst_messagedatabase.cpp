@@ -208,9 +208,9 @@ private Q_SLOTS:
         QTest::newRow("empty text and destination allowed") << emptyFields << "Bob" << "Reader" << 0 << true << empties;
         Packet noTime = message("HOSTB", "20240305140709HOSTB", "hello");
         noTime.time = QDateTime();
-        QVariantList nullTime = sent;
-        nullTime[0] = QVariant();
-        QTest::newRow("time that was no date stored as NULL") << noTime << "Bob" << "Reader" << 0 << true << nullTime;
+        QVariantList arrivalTime = sent;
+        arrivalTime[0] = QStringLiteral("arrival"); // the local time of the call, listed under its day
+        QTest::newRow("time that was no date: stored with the time of arrival") << noTime << "Bob" << "Reader" << 0 << true << arrivalTime;
         QTest::newRow("empty sender computer refused") << message(QString(), "20240305140709HOSTB", "hello") << "Bob" << "Reader" << 0 << false << QVariantList();
         QTest::newRow("empty identifier refused") << message("HOSTB", QString(), "hello") << "Bob" << "Reader" << 0 << false << QVariantList();
         Packet longFields = message("HOSTB", "20240305140709HOSTB", "hello");
@@ -238,10 +238,25 @@ private Q_SLOTS:
         core.settings().setNumber(SettingKey::NoSave, noSave);
         core.settings().setNumber(SettingKey::MailLog, 1);
 
+        const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        const QDateTime before = QDateTime::currentDateTime();
         QCOMPARE(core.ArchiveMessage(packet, toName), result);
+        const QDateTime after = QDateTime::currentDateTime();
         const auto rows = rawRows(home.dbPath(), "SELECT * FROM Messages");
         QCOMPARE(rows.size(), row.isEmpty() ? 0 : 1);
         if (!row.isEmpty()) {
+            // The row is where the viewer looks for it: under the day of its time.
+            const QString stored = rows[0][0].toString();
+            if (row[0] == QLatin1String("arrival")) {
+                QVERIFY2(stored >= before.toString(format) && stored <= after.toString(format), qPrintable(stored));
+                row[0] = stored;
+            }
+            const QDateTime time = QDateTime::fromString(stored, format);
+            QVERIFY(time.isValid());
+            const auto ofDay = ArchiveStore::messagesOfDay(*core.database(), time.date());
+            QCOMPARE(ofDay.size(), 1);
+            QCOMPARE(ofDay[0].id, row[6].toString());
+            QCOMPARE(ofDay[0].dateTime, time);
             for (int i = 0; i < row.size(); ++i) {
                 QCOMPARE(rows[0][i].isNull(), row[i].isNull());
                 QCOMPARE(rows[0][i].toString(), row[i].toString());

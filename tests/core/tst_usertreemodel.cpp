@@ -77,6 +77,8 @@ private Q_SLOTS:
 
     void updateUser_data();
     void updateUser();
+    void userBound_data();
+    void userBound();
     void findUserItem_data();
     void findUserItem();
     void deleteRules_data();
@@ -205,6 +207,103 @@ void TestUserTreeModel::updateUser()
     QCOMPARE(got, results);
     QCOMPARE(TreeText::dump(model), tree);
     QCOMPARE(seen, events);
+}
+
+// "All" filled with `fill` users U0000, U0001, ... in that order, on the connection `via` ("": none,
+// "own": one named after each user, else that one connection); `owned` then speak on connections
+// of their own, connection `dropped` closes, `leave` leaves, and `call` ("NAME|status") arrives.
+// `gone`: who is no longer under "All" afterwards; `groupImage`: U0000's copy in group G.
+void TestUserTreeModel::userBound_data()
+{
+    QTest::addColumn<int>("fill");
+    QTest::addColumn<QString>("via");
+    QTest::addColumn<QStringList>("owned");
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("added");
+    QTest::addColumn<QString>("gone");
+    QTest::addColumn<int>("groupImage");
+    QTest::addColumn<QStringList>("events");
+
+    const int max = UserTreeModel::MaxUsersInAll;
+    const int online = UserTreeModel::OnlineImage;
+    QTest::newRow("room for one more")
+        << max - 1 << "" << QStringList() << "" << "" << "NEW|3" << true << "" << online
+        << QStringList{"sound 2", "online NEW"};
+    QTest::newRow("full, nobody connected: the earliest gives way")
+        << max << "" << QStringList() << "" << "" << "NEW|3" << true << "U0000" << int(UserTreeModel::OfflineImage)
+        << QStringList{"chat U0000  4 255 -", "offline U0000", "sound 2", "online NEW"};
+    QTest::newRow("full: users on connections of their own keep their place")
+        << max << "" << QStringList{"U0000", "U0001", "U0002"} << "" << "" << "NEW|5" << true << "U0003" << online
+        << QStringList{"chat U0003  4 255 -", "offline U0003", "sound 2", "online NEW"};
+    QTest::newRow("full: one connection for all names holds only the latest")
+        << max << QString("U%1").arg(max - 1) << QStringList() << "" << "" << "NEW|3" << true << "U0000"
+        << int(UserTreeModel::OfflineImage)
+        << QStringList{"chat U0000  4 255 -", "offline U0000", "sound 2", "online NEW"};
+    QTest::newRow("full, everyone connected: newcomer ignored")
+        << max << "own" << QStringList() << "" << "" << "NEW|3" << false << "" << online << QStringList();
+    QTest::newRow("full: a user whose connection closed gives way")
+        << max << "own" << QStringList() << "U0001" << "" << "NEW|3" << true << "U0001" << online
+        << QStringList{"chat U0001  4 255 -", "offline U0001", "sound 2", "online NEW"};
+    QTest::newRow("full: a known user still changes status")
+        << max << "" << QStringList() << "" << "" << "U0000|6" << false << "" << int(UserTreeModel::BusyImage)
+        << QStringList{"chat U0000  6 255 -"};
+    QTest::newRow("full: a user leaving makes room")
+        << max << "own" << QStringList() << "" << "U0100" << "NEW|3" << true << "U0100" << online
+        << QStringList{"sound 3", "chat U0100  4 255 U0100", "offline U0100", "sound 2", "online NEW"};
+    QTest::newRow("full: a leaving newcomer is no newcomer")
+        << max << "" << QStringList() << "" << "" << "NEW|4" << false << "" << online << QStringList{"sound 3"};
+}
+
+void TestUserTreeModel::userBound()
+{
+    QFETCH(int, fill);
+    QFETCH(QString, via);
+    QFETCH(QStringList, owned);
+    QFETCH(QString, dropped);
+    QFETCH(QString, leave);
+    QFETCH(QString, call);
+    QFETCH(bool, added);
+    QFETCH(QString, gone);
+    QFETCH(int, groupImage);
+    QFETCH(QStringList, events);
+
+    UserTreeModel model;
+    TreeText text;
+    text.build(model, QStringLiteral("G[u@U0000]"));
+    const auto name = [](int i) { return QStringLiteral("U%1").arg(i, 4, 10, QLatin1Char('0')); };
+    for (int i = 0; i < fill; ++i) {
+        CPeerConnection* c = via.isEmpty() ? nullptr : text.connection(via == QLatin1String("own") ? name(i) : via);
+        QVERIFY(model.UpdateUser(name(i), QStringLiteral("u"), UserTreeModel::StatusOnline, c,
+                                 UserTreeModel::NoChatEvent));
+    }
+    for (const QString& n : owned)
+        QVERIFY(!model.UpdateUser(n, QString(), UserTreeModel::StatusOnline, text.connection(n),
+                                  UserTreeModel::NoChatEvent));
+    if (!dropped.isEmpty())
+        text.dropConnection(dropped);
+    model.setChatOpen(true);
+    QStringList seen;
+    recordEvents(model, &seen);
+    if (!leave.isEmpty())
+        model.RemoveUser(leave);
+
+    const QStringList f = call.split(QLatin1Char('|'));
+    QCOMPARE(model.UpdateUser(f[0], QString(), quint8(f[1].toInt()), nullptr, UserTreeModel::NoChatEvent), added);
+    QCOMPARE(seen, events);
+
+    const QModelIndex all = model.allItem();
+    const bool gaveWay = added && !gone.isEmpty() && gone != leave;
+    QCOMPARE(model.rowCount(all), fill - int(!leave.isEmpty()) + int(added) - int(gaveWay));
+    QVERIFY(model.rowCount(all) <= UserTreeModel::MaxUsersInAll);
+    QCOMPARE(model.FindUserItem(f[0], all, true).isValid(), added || f[0] != QLatin1String("NEW"));
+    for (int i = 0; i < fill; ++i)
+        QVERIFY2(model.FindUserItem(name(i), all, true).isValid() == (name(i) != gone), qPrintable(name(i)));
+    // The copy in the group stays, with the image of U0000's presence.
+    const QModelIndex inGroup = model.FindUserItem(QStringLiteral("U0000"), model.index(1, 0), true);
+    QVERIFY(inGroup.isValid());
+    QCOMPARE(model.data(inGroup, UserTreeModel::ImageRole).toInt(), groupImage);
 }
 
 void TestUserTreeModel::findUserItem_data()

@@ -9,6 +9,8 @@ fields ADDR OUT        packets with huge or binary fields
 mailslot ADDR OUT      NetBIOS datagrams with broken headers, then random mutations
 notices ADDR RATE SECS presence notices from made-up computers at RATE a second
 mailslot-flood ADDR RATE SECS  messages by mailslot datagram at RATE a second
+presences ADDR COUNT   presence packets from COUNT made-up computers on one connection, and from
+                       COUNT / 4 more by mailslot datagram; then the message "pf-end"
 big-messages ADDR COUNT SIZE OUT  COUNT messages of SIZE bytes back to back on one connection
 storm ADDR COUNT READY idle connections on the packet port, COUNT of them, held until killed;
                        touches READY once they are all made or refused; prints "closed N", the
@@ -465,6 +467,35 @@ def cmd_mailslot_flood(addr, rate, secs):
     log(f"rate {int(sent / (time.monotonic() - start))}")
 
 
+def cmd_presences(addr, count):
+    """Made-up computers come on line: by mailslot datagram first (no copy could connect to
+    them), then on one connection (which names each only until the next speaks)."""
+    count = int(count)
+    u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    u.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 1 << 20)
+    sent = 0
+    for i in range(count // 4):
+        try:
+            u.sendto(nb_datagram(packet(kind=b"3", dest=b"*", computer=b"PM%06d" % i, nick=b"m%d" % i)),
+                     (addr, MAILSLOT_PORT))
+            sent += 1
+        except OSError:
+            pass
+        if i % 200 == 199:
+            time.sleep(0.02)
+    s = connect(addr)
+    for i in range(0, count, 500):
+        batch = b"".join(frame(packet(kind=b"3", dest=b"*", computer=b"PT%06d" % j, nick=b"t%d" % j))
+                         for j in range(i, min(count, i + 500)))
+        if not send_all(s, batch):
+            break
+        sent += min(count, i + 500) - i
+    send_all(s, frame(packet(b"pf-end")))
+    time.sleep(1)
+    s.close()
+    log(f"inputs {sent}")
+
+
 def cmd_big_messages(addr, count, size, out):
     """COUNT messages of SIZE bytes of text each, back to back on one connection; then, once the
     copy had time to take them in, the message "bm-end" on a connection of its own."""
@@ -587,7 +618,7 @@ def cmd_archive(db, *outs):
 
 
 COMMANDS = {"frames": cmd_frames, "fields": cmd_fields, "mailslot": cmd_mailslot,
-            "notices": cmd_notices, "mailslot-flood": cmd_mailslot_flood,
+            "notices": cmd_notices, "mailslot-flood": cmd_mailslot_flood, "presences": cmd_presences,
             "big-messages": cmd_big_messages, "storm": cmd_storm, "check": cmd_check,
             "archive": cmd_archive}
 

@@ -15,11 +15,14 @@ BAD="$LAB_SRC/badpeer.py"
 FLOOD_RATE=${QM_FLOOD_RATE:-10000}
 FLOOD_SECONDS=${QM_FLOOD_SECONDS:-$([ -n "$full" ] && echo 60 || echo 6)}
 BIG_COUNT=${QM_BIG_MESSAGES:-$([ -n "$full" ] && echo 2000 || echo 800)}
+PRESENCES=8000   # beyond the bound of "All" by half again
+MAX_USERS=5000
 
 lab_init
 lab_host alpha 10.77.1.10   # V, the copy under attack
 lab_host beta 10.77.1.11    # the attacker
 lab_host gamma 10.77.1.12   # T, a well-behaved copy
+lab_host delta 10.77.1.13   # U, a copy that starts after the made-up presences
 
 node_start alpha V Vera
 node_start gamma T Tom
@@ -125,6 +128,34 @@ flood mailslot-flood
     lab_fail "T was told of trouble on the way" T
 lab_pass "T kept V all along, without a word of trouble"
 
+# 4b. Presence from more made-up computers than "All" lists: the list stays at its bound and
+# keeps T (his connection names him), and a copy U that starts afterwards takes the place of a
+# made-up name.
+event_mark V
+lab_exec beta python3 "$BAD" presences 10.77.1.10 "$PRESENCES" > "$LAB_DIR/presences.log" 2>&1 ||
+    lab_fail "the presences did not go out: $(tail -n 3 "$LAB_DIR/presences.log")" V
+expect_event V "event=message computer=EVIL text=pf-end" 120
+# listed: V answers "users"; leaves the number in $count, the mark before the answer.
+listed() {
+    event_mark V
+    node_cmd V users
+    expect_event V "event=users-end" 60
+    count=$(event_field count)
+}
+listed
+figure "made-up presences sent" "$(awk '/^inputs/ {print $2}' "$LAB_DIR/presences.log")"
+figure "users listed after them" "$count"
+[ "$count" = "$MAX_USERS" ] || lab_fail "V lists $count users after $PRESENCES made-up ones, not $MAX_USERS" V
+[ "$(event_count V 'event=user computer=T connected=true')" -ge 1 ] || lab_fail "T gave way to made-up names" V
+lab_pass "V lists no more than $MAX_USERS users and keeps T"
+node_start delta U Uma
+expect_event V "event=user computer=U status=online connected=true" 60 "a copy that starts after them is listed"
+listed
+[ "$count" = "$MAX_USERS" ] && [ "$(event_count V 'event=user computer=U')" -ge 1 ] ||
+    lab_fail "after U came: $count users listed, U not among them" V
+lab_pass "U took the place of a made-up name"
+still_fine "made-up presences"
+
 # 5. Messages of the largest size a frame carries, back to back, more than V keeps waiting: what
 # V holds stays bounded while every one of them goes into the archive.
 before=$(rss_kb)
@@ -157,3 +188,4 @@ node_start alpha V Vera
 expect_event V "event=user computer=T status=online" 30 "V starts again on that archive"
 node_stop V
 node_stop T
+node_stop U

@@ -45,6 +45,8 @@ struct UserTreeModel::Node
     // The user entry (user items only): computer name and the connection last heard on.
     QString name;
     QPointer<CPeerConnection> connection;
+    // Under "All": when the user was added (m_addedCount).
+    quint64 added = 0;
 
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
@@ -341,9 +343,31 @@ bool UserTreeModel::UpdateUser(const QString& name, const QString& displayName, 
     const bool mirrorToChat = m_chatOpen && inAll;
     const QPointer<CPeerConnection> chatConnection = connection ? connection : inAll ? inAll->connection.data() : nullptr;
 
+    // A full "All" makes room (see userToGiveWay()); when nobody gives way the newcomer waits
+    // until someone leaves.
+    QString gaveWay;
     bool added = false;
+    if (!inAll && !leaves && chatEvent == NoChatEvent && all->children.size() >= size_t(MaxUsersInAll)) {
+        Node* victim = userToGiveWay();
+        if (!victim)
+            return false;
+        gaveWay = victim->name;
+        removeNode(victim);
+        walk(m_root.get(), 0, [&](Node* n) {
+            if (!n->isUser() || n->name != gaveWay)
+                return false;
+            const int selected = n->blinks() ? int(UnreadImage) : int(OfflineImage);
+            if (n->image != OfflineImage || n->selectedImage != selected) {
+                n->image = OfflineImage;
+                n->selectedImage = selected;
+                notifyChanged(n);
+            }
+            return false;
+        });
+    }
     if (!inAll && !leaves && chatEvent == NoChatEvent) {
         auto n = std::make_unique<Node>();
+        n->added = ++m_addedCount;
         n->kind = Node::Kind::User;
         n->text = displayName;
         n->image = n->selectedImage = imageForStatus(status);
@@ -381,6 +405,11 @@ bool UserTreeModel::UpdateUser(const QString& name, const QString& displayName, 
         return false;
     });
 
+    if (!gaveWay.isEmpty()) {
+        if (m_chatOpen)
+            Q_EMIT chatParticipantChanged(gaveWay, QString(), StatusLeft, nullptr, NoChatEvent);
+        Q_EMIT suspendedOnlineChanged(gaveWay, false);
+    }
     if (leaves)
         Q_EMIT notificationRequested(SoundDelUser);
     if (mirrorToChat)
@@ -392,6 +421,22 @@ bool UserTreeModel::UpdateUser(const QString& name, const QString& displayName, 
     if (removed)
         Q_EMIT suspendedOnlineChanged(name, false);
     return added;
+}
+
+UserTreeModel::Node* UserTreeModel::userToGiveWay() const
+{
+    // A user holds his place while the connection recorded for him is open and speaks for him
+    // (a connection's name follows the computer of its latest packet). Names that never answer
+    // have none: made up in datagrams, nothing could connect to them; made up on one connection,
+    // it names the latest of them only. So a flood of made-up names replaces itself, earliest
+    // first, and never the copies that are really there.
+    Node* victim = nullptr;
+    for (const auto& c : allNode()->children) {
+        const bool holds = c->connection && c->connection->peerName() == c->name;
+        if (c->isUser() && !holds && (!victim || c->added < victim->added))
+            victim = c.get();
+    }
+    return victim;
 }
 
 void UserTreeModel::RemoveUser(const QString& name)

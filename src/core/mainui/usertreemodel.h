@@ -43,6 +43,9 @@ public:
     static constexpr int SoundDelUser = 3;
     // NetBIOS computer names: 15 characters (16 bytes with the terminator on the wire side).
     static constexpr int MaxComputerName = 15;
+    // Most users listed under "All". Far above any office, low enough that presence from
+    // made-up computer names cannot grow the tree (and every walk over it) without end.
+    static constexpr int MaxUsersInAll = 5000;
 
     enum class DropResult {
         Ignored, // no usable target or nothing draggable: nothing happens, no beep
@@ -86,7 +89,9 @@ public:
     static int imageForStatus(quint8 status);
 
     // Presence change from the network or the preferences. True when the user was newly added
-    // under "All" (the dispatcher then answers with the own status).
+    // under "All" (the dispatcher then answers with the own status). With MaxUsersInAll users
+    // listed, a new computer takes the place of the earliest listed one without an open
+    // connection that names him (as if he had left); when there is none, it is ignored.
     bool UpdateUser(const QString& name, const QString& displayName, quint8 status,
                     CPeerConnection* connection, quint8 chatEvent);
     // The user leaves, exactly as a presence change with status 4 (used for the own entry
@@ -172,7 +177,10 @@ private:
     template <typename F>
     Node* walk(Node* parentOfFirst, size_t firstRow, F&& visit) const;
 
+    Node* userToGiveWay() const;
+
     std::unique_ptr<Node> m_root;
+    quint64 m_addedCount = 0; // numbers the users added under "All", in order
     QString m_allText;
     QString m_defaultText;
     TreeSender* m_sender = nullptr;

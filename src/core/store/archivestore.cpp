@@ -34,7 +34,9 @@ bool ArchiveStore::ArchiveMessage(CAppCore& core, const Packet& packet, const QS
     if (!db || !db->isOpen())
         return false;
     ArchivedMessage row;
-    row.dateTime = packet.time;
+    // The viewer lists the archive by day: a stamp that is no date (month 13, letters) would
+    // leave the message in no day at all, so it is kept under the time it arrived here.
+    row.dateTime = packet.time.isValid() ? packet.time : QDateTime::currentDateTime();
     row.senderName = packet.nick.left(kNameColumn);
     row.senderMachine = packet.computer;
     // A received message is shown whatever its addressing fields hold; the archive keeps it

@@ -13,7 +13,7 @@ struct Packet;
 // One row of Messages.
 struct ArchivedMessage
 {
-    QDateTime dateTime; // invalid when the packet's time stamp was not a date (stored as NULL)
+    QDateTime dateTime; // invalid only for a row stored without one (read back as NULL)
     QString senderName;
     QString senderMachine;
     QString to;
