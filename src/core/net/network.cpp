@@ -1,7 +1,9 @@
 // The network engine: sending, dispatching and presence over the socket and mailslot transports.
 #include "core/net/network.h"
 
+#include <QElapsedTimer>
 #include <QHostInfo>
+#include <QThread>
 #include <QSet>
 #include <QNetworkInterface>
 #include <QTcpServer>
@@ -52,6 +54,11 @@ constexpr int kMinConnections = 8;
 constexpr int kReservedDescriptors = 64;
 // After a failed accept (out of descriptors) the listener tries again this much later.
 constexpr int kAcceptRetryMs = 500;
+// At the end, how long messages on their way may take to be acknowledged before they are kept.
+constexpr int kStopAckWaitMs = 1000;
+// How long a message acknowledged by the peer's system is still sent again when the peer resets
+// the connection (its program died before reading it).
+constexpr qint64 kAckedKeepMs = 2000;
 // Peers we lost to a failed link are knocked on this often, at most this many of them.
 constexpr int kLostPeerRetryMs = 10000;
 constexpr int kMaxLostPeers = 1024;
@@ -67,6 +74,7 @@ CNetwork::CNetwork(CAppCore& core, UserTreeModel& tree, QObject* parent)
     : QObject(parent), m_core(core), m_tree(tree), m_incoming(this)
 {
     LoadConfig();
+    m_clock.start();
     m_inFlightTimer = new QTimer(this);
     m_inFlightTimer->setInterval(250);
     connect(m_inFlightTimer, &QTimer::timeout, this, &CNetwork::checkInFlight);
@@ -210,6 +218,7 @@ void CNetwork::Stop()
     for (const QPointer<CPeerConnection>& c : std::as_const(m_connections))
         if (c)
             c->flush(200);
+    settleInFlight(kStopAckWaitMs);
     if (m_mailslot) {
         m_mailslot->stop();
         delete m_mailslot;
@@ -235,6 +244,8 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
                           quint8 flag, const QString& toName, const QString& text,
                           const QString& replyTo, const QDateTime& sendLater)
 {
+    // The stored row a delivery pass is sending (only this call, not the sends it sets off).
+    const qint64 storedRow = std::exchange(rowBeingSent, 0);
     QModelIndex found;
     const bool toAll = destination == QLatin1String("*");
     if (!toAll && kind == PacketKind::Message)
@@ -269,7 +280,9 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
         const bool keep = kind == PacketKind::Message || flag > 4;
         if (result && keep) {
             m_inFlight.push_back({connection, connection->bytesWritten(), destination, flag,
-                                  toName, text, replyTo});
+                                  toName, text, replyTo, storedRow});
+            if (storedRow != 0 && m_core.database())
+                m_core.database()->pending().inFlight.insert(storedRow);
             if (!m_inFlightTimer->isActive())
                 m_inFlightTimer->start();
         }
@@ -325,7 +338,14 @@ void CNetwork::checkInFlight()
     for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
         CPeerConnection* c = it->connection;
         if (c && !c->isBroken()) {
-            if (c->bytesWritten() - c->unacknowledgedBytes() >= it->endOffset)
+            if (it->ackedAt == 0 && c->bytesWritten() - c->unacknowledgedBytes() >= it->endOffset) {
+                dropDeliveredRow(it->rowId);
+                it->rowId = 0;
+                it->ackedAt = m_clock.elapsed() + 1;
+            }
+            // Acknowledged is not yet archived: the peer's program reads what its system took
+            // in a moment later. Kept a little while, for a reset (below).
+            if (it->ackedAt != 0 && m_clock.elapsed() + 1 - it->ackedAt > kAckedKeepMs)
                 it = m_inFlight.erase(it);
             else
                 ++it;
@@ -333,10 +353,22 @@ void CNetwork::checkInFlight()
         }
         const InFlight f = *it;
         it = m_inFlight.erase(it);
+        // A reset means the peer's program ended with acknowledged bytes unread: the messages
+        // acknowledged just before may never have been archived, so they go again (some of
+        // them may then arrive twice; the protocol gives no way to tell). After an orderly
+        // close or a link that died they have arrived.
+        if (f.ackedAt != 0 && !(c && c->wasReset()))
+            continue;
+        lost.insert(f.destination);
+        if (f.rowId != 0) {
+            // Its stored row is still there: it goes with the next pass once he is back.
+            if (MessageDatabase* db = m_core.database())
+                db->pending().inFlight.remove(f.rowId);
+            continue;
+        }
         // A message the table refuses now (a full disk) waits here and is tried again with
         // every delivery pass: it was accepted for sending and must not be lost meanwhile.
         m_unsaved.push_back(f);
-        lost.insert(f.destination);
     }
     if (!m_unsaved.empty())
         storeUnsaved(false);
@@ -352,6 +384,51 @@ void CNetwork::checkInFlight()
     }
     if (!lost.isEmpty())
         showText(kCouldNotSend);
+}
+
+void CNetwork::settleInFlight(int waitMs)
+{
+    // The program ends: what the peers' systems acknowledge within waitMs has arrived (its
+    // stored row goes). The rest is kept for the next start, its row left in place or the
+    // message stored anew, since the bytes may never leave this machine; should they arrive
+    // after all, the message comes twice, which beats never.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
+            CPeerConnection* c = it->connection;
+            if (it->ackedAt != 0
+                || (c && !c->isBroken() && c->bytesWritten() - c->unacknowledgedBytes() >= it->endOffset)) {
+                dropDeliveredRow(it->rowId);
+                it = m_inFlight.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (m_inFlight.empty() || waited.elapsed() >= waitMs)
+            break;
+        QThread::msleep(10);
+    }
+    for (const InFlight& f : m_inFlight) {
+        if (f.rowId == 0)
+            m_unsaved.push_back(f);
+        else if (MessageDatabase* db = m_core.database())
+            db->pending().inFlight.remove(f.rowId);
+    }
+    m_inFlight.clear();
+    m_inFlightTimer->stop();
+}
+
+void CNetwork::dropDeliveredRow(qint64 rowId)
+{
+    MessageDatabase* db = m_core.database();
+    if (rowId == 0 || !db)
+        return;
+    db->pending().inFlight.remove(rowId);
+    if (db->isOpen() && !SuspendedStore::deleteSuspended(*db, rowId)) {
+        // Gone already, or the file refuses the change now: not sent again while we run.
+        db->pending().handedOver.insert(rowId);
+    }
 }
 
 void CNetwork::storeUnsaved(bool last)

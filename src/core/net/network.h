@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -171,11 +172,21 @@ private:
         QString toName;
         QString text;
         QString replyTo;
+        // The stored row this message came from (a delivery pass), kept until acknowledged.
+        qint64 rowId = 0;
+        // When the peer's system acknowledged it (monotonic ms; 0 not yet).
+        qint64 ackedAt = 0;
     };
+    // Removes the stored row of an acknowledged message; a row the file cannot drop now is
+    // remembered as handed over.
+    void dropDeliveredRow(qint64 rowId);
+    // At the end: waits up to waitMs for acknowledgements, keeps what is still unacknowledged.
+    void settleInFlight(int waitMs);
     std::deque<InFlight> m_inFlight;
     // Messages of broken connections waiting for the table to take them back.
     std::deque<InFlight> m_unsaved;
     QTimer* m_inFlightTimer = nullptr;
+    QElapsedTimer m_clock;
     HostListNotifier* m_listed = nullptr;
     QHash<QString, QHostAddress> m_peerAddresses;
     QHash<QString, QDateTime> m_lostPeers;

@@ -167,6 +167,15 @@ void CPeerConnection::onError()
     }
     if (m_socket->error() != QAbstractSocket::RemoteHostClosedError)
         m_readError = true;
+#ifdef Q_OS_LINUX
+    // Told apart by the state the system left the socket in (the descriptor is still open
+    // here): closed outright after a reset, waiting for our close after an orderly end.
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (m_socket->socketDescriptor() >= 0
+        && ::getsockopt(static_cast<int>(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
+        m_reset = info.tcpi_state == TCP_CLOSE;
+#endif
     markBroken();
 }
 

@@ -43,6 +43,10 @@ public:
 
     // True when the connection broke with an error other than the peer closing it in order.
     bool hadReadError() const { return m_readError; }
+    // The peer's system reset the connection: its program ended (or dropped the connection)
+    // with bytes it had acknowledged still unread. A peer that closes after reading everything
+    // closes in order instead.
+    bool wasReset() const { return m_reset; }
     // Pushes queued bytes out, waiting at most timeoutMs (used only when stopping).
     void flush(int timeoutMs);
     // Closes the socket at once (its descriptor is free on return) and reports broken().
@@ -79,6 +83,7 @@ private:
     int m_userTimeoutSeconds = 12;
     bool m_broken = false;
     bool m_readError = false;
+    bool m_reset = false;
     qint64 m_bytesWritten = 0;
     QString m_peerName;
 };
