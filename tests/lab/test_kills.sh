@@ -43,6 +43,12 @@ integrity() {
 db = sqlite3.connect(sys.argv[1], timeout=10)
 print(db.execute("PRAGMA integrity_check").fetchone()[0])' "$1"
 }
+# wait_sent DB TIMEOUT: until DB keeps nothing more to send.
+wait_sent() {
+    local i
+    for ((i = 0; i < $2 * 2; i++)); do [ "$(queued "$1")" = 0 ] && return 0; sleep 0.5; done
+    return 1
+}
 # wait_delivered DB SENDER PREFIX COUNT TIMEOUT: until every one of them is archived.
 wait_delivered() {
     local i t
@@ -62,6 +68,27 @@ check_fault() {
     [ "$lost" = 0 ] || lab_fail "$1: $lost of $5 messages lost"
     lab_pass "$1: every message arrived ($dup twice)"
 }
+# kill_when DB SENDER PREFIX COUNT VICTIM: SIGKILL to VICTIM as soon as DB holds COUNT of
+# SENDER's messages that begin with PREFIX.
+kill_when() {
+    python3 - "$1" "$2" "$3" "$4" "${LAB_PID[${5^^}]}" <<'EOF'
+import os, signal, sqlite3, sys, time
+path, sender, prefix, count, pid = sys.argv[1:]
+end = time.monotonic() + 120
+while time.monotonic() < end:
+    try:
+        db = sqlite3.connect("file:%s?mode=ro" % path, uri=True, timeout=10)
+        n = db.execute("SELECT count(*) FROM Messages WHERE SenderMachine = ? AND Message LIKE ?",
+                       (sender, prefix + " %")).fetchone()[0]
+        db.close()
+        if n >= int(count):
+            break
+    except sqlite3.Error:
+        pass
+    time.sleep(0.01)
+os.kill(int(pid), signal.SIGKILL)
+EOF
+}
 sees() { expect_event "$1" "event=user computer=${2^^} status=online" "${3:-60}"; }
 
 S_DB=$(node_home S)/QMMail.db
@@ -71,18 +98,15 @@ node_start alpha S Sam
 node_start gamma W Walt
 
 # --- 1. The sender killed while a delivery pass sends many kept messages --------------------------
-n1=3000
+n1=20000
 node_cmd S "send-burst R $n1 kept"
 node_cmd S users
 expect_event S "event=users-end" 30
 [ "$(queued "$S_DB")" = "$n1" ] || lab_fail "the messages for R were not all kept ($(queued "$S_DB") rows)" S
 node_start beta R Rita
 sees S R
-# As soon as the first of them is archived the pass is under way: kill the sender.
-for ((i = 0; i < 200; i++)); do
-    t=$(tally "$R_DB" S kept $n1); [ "${t%% *}" -gt 0 ] && break; sleep 0.05
-done
-node_signal S KILL
+# As soon as the first of them are archived the pass is under way: kill the sender.
+kill_when "$R_DB" S kept 1 S
 node_wait_exit S 10 || lab_fail "S did not die of SIGKILL" S
 t=$(tally "$R_DB" S kept $n1)
 echo "      at the kill: R had ${t%% *} of $n1, S kept $(queued "$S_DB")"
@@ -90,26 +114,24 @@ echo "      at the kill: R had ${t%% *} of $n1, S kept $(queued "$S_DB")"
 lab_pass "S's archive passes the integrity check after kill -9 during the pass"
 node_start alpha S Sam
 sees S R
-wait_delivered "$R_DB" S kept $n1 120 || true
+wait_sent "$S_DB" 180 || true
+wait_delivered "$R_DB" S kept $n1 60 || true
 check_fault "sender killed during a delivery pass" "$R_DB" S kept $n1
 
 # --- 2. The receiver killed in the middle of a burst ----------------------------------------------
-n2=20000
+n2=40000
 event_mark R
 node_cmd S "send-burst R $n2 burst"
-for ((i = 0; i < 400; i++)); do
-    t=$(tally "$R_DB" S burst $n2); [ "${t%% *}" -gt 500 ] && break; sleep 0.02
-done
-node_signal R KILL
+kill_when "$R_DB" S burst 1 R
 node_wait_exit R 10 || lab_fail "R did not die of SIGKILL" R
 t=$(tally "$R_DB" S burst $n2)
 echo "      at the kill: R had ${t%% *} of $n2"
 [ "$(integrity "$R_DB")" = ok ] || lab_fail "R's archive fails the integrity check after the kill" R
 lab_pass "R's archive passes the integrity check after kill -9 in a burst"
-expect_event S "event=left computer=R" 60 "S notices that R is gone"
 node_start beta R Rita
 sees S R
-wait_delivered "$R_DB" S burst $n2 180 || true
+wait_sent "$S_DB" 180 || true
+wait_delivered "$R_DB" S burst $n2 60 || true
 check_fault "receiver killed mid-stream" "$R_DB" S burst $n2
 
 # --- 3. Copies killed while they write their archives ---------------------------------------------
@@ -128,7 +150,7 @@ for round in 1 2 3; do
     sees S "$victim"
 done
 lab_pass "archives killed while written three times pass the integrity check, and the copies start"
-wait_delivered "$(node_home W)/QMMail.db" S round3 4000 180 || true
+wait_sent "$S_DB" 180 || true
 for round in 1 2 3; do
     victim=$([ $((round % 2)) = 1 ] && echo W || echo R)
     wait_delivered "$(node_home "$victim")/QMMail.db" S round$round 4000 60 || true

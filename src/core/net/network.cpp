@@ -5,6 +5,7 @@
 #include <QHostInfo>
 #include <QThread>
 #include <QSet>
+#include <QSqlQuery>
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -76,7 +77,7 @@ CNetwork::CNetwork(CAppCore& core, UserTreeModel& tree, QObject* parent)
     LoadConfig();
     m_clock.start();
     m_inFlightTimer = new QTimer(this);
-    m_inFlightTimer->setInterval(250);
+    m_inFlightTimer->setInterval(100);
     connect(m_inFlightTimer, &QTimer::timeout, this, &CNetwork::checkInFlight);
     m_retryTimer = new QTimer(this);
     m_retryTimer->setInterval(kLostPeerRetryMs);
@@ -335,11 +336,13 @@ void CNetwork::checkInFlight()
 {
     // Drop what the peers acknowledged; requeue what sits on a connection that broke.
     QSet<QString> lost;
+    QList<qint64> delivered;
     for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
         CPeerConnection* c = it->connection;
         if (c && !c->isBroken()) {
             if (it->ackedAt == 0 && c->bytesWritten() - c->unacknowledgedBytes() >= it->endOffset) {
-                dropDeliveredRow(it->rowId);
+                if (it->rowId != 0)
+                    delivered.append(it->rowId);
                 it->rowId = 0;
                 it->ackedAt = m_clock.elapsed() + 1;
             }
@@ -370,6 +373,7 @@ void CNetwork::checkInFlight()
         // every delivery pass: it was accepted for sending and must not be lost meanwhile.
         m_unsaved.push_back(f);
     }
+    dropDeliveredRows(delivered);
     if (!m_unsaved.empty())
         storeUnsaved(false);
     if (m_inFlight.empty())
@@ -395,16 +399,19 @@ void CNetwork::settleInFlight(int waitMs)
     QElapsedTimer waited;
     waited.start();
     for (;;) {
+        QList<qint64> delivered;
         for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
             CPeerConnection* c = it->connection;
             if (it->ackedAt != 0
                 || (c && !c->isBroken() && c->bytesWritten() - c->unacknowledgedBytes() >= it->endOffset)) {
-                dropDeliveredRow(it->rowId);
+                if (it->rowId != 0)
+                    delivered.append(it->rowId);
                 it = m_inFlight.erase(it);
             } else {
                 ++it;
             }
         }
+        dropDeliveredRows(delivered);
         if (m_inFlight.empty() || waited.elapsed() >= waitMs)
             break;
         QThread::msleep(10);
@@ -419,16 +426,29 @@ void CNetwork::settleInFlight(int waitMs)
     m_inFlightTimer->stop();
 }
 
-void CNetwork::dropDeliveredRow(qint64 rowId)
+void CNetwork::dropDeliveredRows(const QList<qint64>& rows)
 {
     MessageDatabase* db = m_core.database();
-    if (rowId == 0 || !db)
+    if (rows.isEmpty() || !db)
         return;
-    db->pending().inFlight.remove(rowId);
-    if (db->isOpen() && !SuspendedStore::deleteSuspended(*db, rowId)) {
-        // Gone already, or the file refuses the change now: not sent again while we run.
-        db->pending().handedOver.insert(rowId);
+    for (const qint64 row : rows)
+        db->pending().inFlight.remove(row);
+    if (!db->isOpen())
+        return;
+    // One commit for all of them (a pass hands over thousands at once). A row the file cannot
+    // drop now is remembered as handed over: not sent again while we run.
+    QSqlQuery tx(db->connection());
+    const bool own = tx.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    QList<qint64> kept;
+    for (const qint64 row : rows)
+        if (!SuspendedStore::deleteSuspended(*db, row))
+            kept.append(row);
+    if (own && !tx.exec(QStringLiteral("COMMIT"))) {
+        tx.exec(QStringLiteral("ROLLBACK"));
+        kept = rows;
     }
+    for (const qint64 row : std::as_const(kept))
+        db->pending().handedOver.insert(row);
 }
 
 void CNetwork::storeUnsaved(bool last)

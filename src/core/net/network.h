@@ -177,9 +177,8 @@ private:
         // When the peer's system acknowledged it (monotonic ms; 0 not yet).
         qint64 ackedAt = 0;
     };
-    // Removes the stored row of an acknowledged message; a row the file cannot drop now is
-    // remembered as handed over.
-    void dropDeliveredRow(qint64 rowId);
+    // Removes the stored rows of acknowledged messages.
+    void dropDeliveredRows(const QList<qint64>& rows);
     // At the end: waits up to waitMs for acknowledgements, keeps what is still unacknowledged.
     void settleInFlight(int waitMs);
     std::deque<InFlight> m_inFlight;
