@@ -275,14 +275,19 @@ class Load:
         next_status = started + 1.0
         next_chat = started + 0.5
         sent = 0
-        while sent < total:
+        while sent < total or plan or any(getattr(c, "away", None) for c in self.copies):
             now = time.monotonic()
             for c in self.copies:
                 if getattr(c, "away", None) and now >= c.away[1]:
                     self.come_back(c)
-            while plan and sent >= plan[0][0] * total:
+            # One absence at a time: a copy that is away hears nothing of the others' comings and
+            # goings (see docs/reliability.md, "Load").
+            while plan and sent >= plan[0][0] * total and \
+                    not any(getattr(c, "away", None) for c in self.copies):
                 _, who, how = plan.pop(0)
                 self.leave(who, how)
+                started = time.monotonic() - sent / RATE
+            if sent >= total:
                 started = time.monotonic() - sent / RATE
             due = min(total, int((time.monotonic() - started) * RATE))
             while sent < due:

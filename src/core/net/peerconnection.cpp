@@ -121,6 +121,14 @@ qint64 CPeerConnection::unacknowledgedBytes() const
 {
     qint64 pending = m_socket->bytesToWrite();
 #ifdef Q_OS_LINUX
+    // A connection the peer's system reset has an empty queue, yet nothing on it was
+    // acknowledged by that: until this program notices the reset, count it all as unacknowledged.
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (m_socket->socketDescriptor() >= 0
+        && ::getsockopt(static_cast<int>(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) == 0
+        && info.tcpi_state == TCP_CLOSE)
+        return m_bytesWritten;
     int outq = 0;
     if (m_socket->socketDescriptor() >= 0
         && ::ioctl(static_cast<int>(m_socket->socketDescriptor()), SIOCOUTQ, &outq) == 0)
