@@ -68,6 +68,18 @@ done
 run_ctest "no-widgets build" build-nogui -E '^lab_' --timeout 300
 run_ctest "full build" build --timeout 600
 
+# The figures the scenarios measured (sent, delivered, lost, inputs tried, memory): ctest keeps
+# every test's output, passed or not, in LastTest.log.
+figures=()
+for dir in build-nogui build; do
+    log="$root/$dir/Testing/Temporary/LastTest.log"
+    [ -f "$log" ] && mapfile -t -O "${#figures[@]}" figures < <(
+        awk '/^[0-9]+\/[0-9]+ Test: / { t = $3 } /^FIGURE/ { print "[" t "] " $0 }' "$log")
+done
+
+echo
+echo "== figures"
+printf '%s\n' "${figures[@]}"
 echo
 echo "== summary"
 printf '%s\n' "${summary[@]}"
