@@ -65,7 +65,12 @@ Q_SIGNALS:
     // Read or write failure, the peer closed, or the peer sent something that is no frame.
     void broken();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Notes a reset while the descriptor is still open (the socket closes it as it reads the end).
+    void noteReset() const;
     void onReadyRead();
     void onError();
     void attemptConnect();
@@ -83,7 +88,7 @@ private:
     int m_userTimeoutSeconds = 12;
     bool m_broken = false;
     bool m_readError = false;
-    bool m_reset = false;
+    mutable bool m_reset = false;
     qint64 m_bytesWritten = 0;
     QString m_peerName;
 };
