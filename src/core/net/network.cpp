@@ -929,6 +929,17 @@ bool CNetwork::sendSuspended(quint8 kind, const QString& to, quint8 flag, const 
 {
     const QModelIndex found = findUser(to, false);
     CPeerConnection* connection = found.isValid() ? m_tree.UserConnection(found) : nullptr;
+    if (!connection && m_config.socketsOn) {
+        // A user who comes back is often heard by datagram first, a moment before his entry
+        // records a connection. Kept messages wait for that connection (or take one that is open
+        // already) rather than go as datagrams: a receiver busy with hundreds of them drops
+        // datagrams, and nobody would know.
+        connection = openLinkTo(to);
+        if (!connection)
+            for (const QPointer<CPeerConnection>& c : std::as_const(m_connections))
+                if (c && !c->isBroken() && !c->isOpen() && c->peerName() == to)
+                    return false; // still connecting: the next pass sends on it
+    }
     return SendPacket(kind, to, connection, flag, toName, text, replyTo);
 }
 
