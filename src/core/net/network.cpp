@@ -60,6 +60,10 @@ constexpr int kStopAckWaitMs = 1000;
 // How long a message acknowledged by the peer's system is still sent again when the peer resets
 // the connection (its program died before reading it).
 constexpr qint64 kAckedKeepMs = 2000;
+// How long after a peer closed a connection his leaving notice may still come, and how long a
+// leaving notice counts.
+constexpr qint64 kLeavingWaitMs = 1500;
+constexpr qint64 kLeftInOrderMs = 10000;
 // Peers we lost to a failed link are knocked on this often, at most this many of them.
 constexpr int kLostPeerRetryMs = 10000;
 constexpr int kMaxLostPeers = 1024;
@@ -356,12 +360,20 @@ void CNetwork::checkInFlight()
         }
         const InFlight f = *it;
         it = m_inFlight.erase(it);
-        // A reset means the peer's program ended with acknowledged bytes unread: the messages
-        // acknowledged just before may never have been archived, so they go again (some of
-        // them may then arrive twice; the protocol gives no way to tell). After an orderly
-        // close or a link that died they have arrived.
-        if (f.ackedAt != 0 && !(c && c->wasReset()))
-            continue;
+        // Acknowledged by the peer's system is not yet archived by his program. When the link
+        // died, or we ended the connection, his program runs on and reads them. When the peer
+        // reset it, his program ended with bytes unread; when he closed it without saying that
+        // he leaves, his program may have died between reading and archiving. Then the messages
+        // acknowledged just before go again (some may arrive twice: the protocol gives no way
+        // to tell). A copy that quits in order announces it, and has archived what it read.
+        if (f.ackedAt != 0) {
+            if (!c || !c->closedByPeer())
+                continue;
+            if (!c->wasReset()) {
+                m_doubtful.emplace_back(m_clock.elapsed() + kLeavingWaitMs, f);
+                continue;
+            }
+        }
         lost.insert(f.destination);
         if (f.rowId != 0) {
             // Its stored row is still there: it goes with the next pass once he is back.
@@ -374,9 +386,18 @@ void CNetwork::checkInFlight()
         m_unsaved.push_back(f);
     }
     dropDeliveredRows(delivered);
+    while (!m_doubtful.empty() && m_doubtful.front().first <= m_clock.elapsed()) {
+        const InFlight f = m_doubtful.front().second;
+        m_doubtful.pop_front();
+        const auto left = m_leftInOrder.constFind(f.destination);
+        if (left != m_leftInOrder.cend() && m_clock.elapsed() - *left < kLeftInOrderMs)
+            continue;
+        m_unsaved.push_back(f);
+        lost.insert(f.destination);
+    }
     if (!m_unsaved.empty())
         storeUnsaved(false);
-    if (m_inFlight.empty())
+    if (m_inFlight.empty() && m_doubtful.empty())
         m_inFlightTimer->stop();
     // The peers behind those connections are unreachable: as when a write fails, the user
     // leaves (his rows go off line with him), a hello asks him to connect back, the user is told,
@@ -388,6 +409,15 @@ void CNetwork::checkInFlight()
     }
     if (!lost.isEmpty())
         showText(kCouldNotSend);
+}
+
+void CNetwork::noteLeaving(const QString& computer)
+{
+    const qint64 now = m_clock.elapsed();
+    if (m_leftInOrder.size() >= kMaxLostPeers)
+        m_leftInOrder.removeIf([now](const auto& e) { return now - e.value() > kLeftInOrderMs; });
+    if (m_leftInOrder.size() < kMaxLostPeers)
+        m_leftInOrder.insert(computer, now);
 }
 
 void CNetwork::settleInFlight(int waitMs)
@@ -416,6 +446,9 @@ void CNetwork::settleInFlight(int waitMs)
             break;
         QThread::msleep(10);
     }
+    for (const auto& d : m_doubtful)
+        m_unsaved.push_back(d.second);
+    m_doubtful.clear();
     for (const InFlight& f : m_inFlight) {
         if (f.rowId == 0)
             m_unsaved.push_back(f);
@@ -608,6 +641,8 @@ void CNetwork::OnPresenceNotice(const QString& computer, quint8 kind, const QHos
         return;
     if (!isOwnComputer(computer))
         learnAddress(computer, from);
+    if (kind == PacketKind::Leaving)
+        noteLeaving(computer);
     const QModelIndex connected = findUser(computer, true);
     if (connected.isValid() && kind != PacketKind::Hello) {
         m_tree.UpdateUser(computer, QString(), kind, nullptr, kNoChatEvent);
@@ -896,6 +931,8 @@ void CNetwork::DispatchPacket(const Packet& packet)
                 Q_EMIT fileOffered(packet);
             break;
         default:
+            if (packet.kind == PacketKind::Leaving)
+                noteLeaving(packet.computer);
             if (m_tree.UpdateUser(packet.computer, packet.nick, packet.kind,
                                   packet.connection ? packet.connection.data() : openLinkTo(packet.computer),
                                   kNoChatEvent)

@@ -182,6 +182,12 @@ private:
     // At the end: waits up to waitMs for acknowledgements, keeps what is still unacknowledged.
     void settleInFlight(int waitMs);
     std::deque<InFlight> m_inFlight;
+    // Acknowledged messages of connections the peer closed without a reset: they count as
+    // arrived when the peer announces that he leaves (in order) by the time given, else they go
+    // again.
+    std::deque<std::pair<qint64, InFlight>> m_doubtful;
+    QHash<QString, qint64> m_leftInOrder;
+    void noteLeaving(const QString& computer);
     // Messages of broken connections waiting for the table to take them back.
     std::deque<InFlight> m_unsaved;
     QTimer* m_inFlightTimer = nullptr;

@@ -200,6 +200,8 @@ void CPeerConnection::onError()
     }
     if (m_socket->error() != QAbstractSocket::RemoteHostClosedError)
         m_readError = true;
+    else
+        m_closedByPeer = true;
     noteReset();
     markBroken();
 }

@@ -47,6 +47,9 @@ public:
     // with bytes it had acknowledged still unread. A peer that closes after reading everything
     // closes in order instead.
     bool wasReset() const { return m_reset; }
+    // The peer ended the connection (reset, or closed it in order), as opposed to a link that
+    // stopped answering or an end of our own.
+    bool closedByPeer() const { return m_closedByPeer; }
     // Pushes queued bytes out, waiting at most timeoutMs (used only when stopping).
     void flush(int timeoutMs);
     // Closes the socket at once (its descriptor is free on return) and reports broken().
@@ -89,6 +92,7 @@ private:
     bool m_broken = false;
     bool m_readError = false;
     mutable bool m_reset = false;
+    bool m_closedByPeer = false;
     qint64 m_bytesWritten = 0;
     QString m_peerName;
 };
