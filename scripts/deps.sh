@@ -6,7 +6,9 @@ PKGS=(cmake ninja-build g++ pkg-config ccache
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-multimedia-dev qt6-svg-dev
       qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
       sqlite3 iproute2 util-linux xvfb x11-utils imagemagick tshark procps python3 dbus-daemon)
-[ "${1:-}" = "--test" ] && PKGS+=(clang libclang-rt-14-dev)
+# clang for the fuzzers; a Wayland compositor, its Qt plugin and D-Bus for python for the tray
+# scenario on real desktops.
+[ "${1:-}" = "--test" ] && PKGS+=(clang libclang-rt-14-dev weston qt6-wayland python3-dbus python3-gi)
 # The Debian package (scripts/package.sh) and its test in a clean root (tests/package/).
 [ "${1:-}" = "--package" ] && PKGS+=(dpkg-dev file gzip desktop-file-utils debootstrap)
 missing=()

@@ -13,6 +13,9 @@ scripts/build.sh build
 echo "== build without widgets (core, headless peer, core tests)"
 scripts/build.sh build-nogui -DQM_WITH_GUI=OFF -DQM_BUILD_BENCH=OFF
 
+echo "== build with sanitizers, without widgets (ASan/UBSan: core, headless peer, core tests)"
+scripts/build.sh build-san-nogui -DQM_SANITIZE=ON -DQM_WITH_GUI=OFF -DQM_BUILD_BENCH=OFF
+
 fuzzers=()
 if command -v clang++ >/dev/null; then
     echo "== build fuzzers (clang, ASan/UBSan)"
@@ -22,6 +25,11 @@ if command -v clang++ >/dev/null; then
 else
     echo "== clang not installed: fuzz smoke runs skipped"
 fi
+
+# What the sanitized build runs: every core test, every replay of saved fuzz inputs and two lab
+# scenarios (one of presence and messages, one of hostile input).
+QM_SAN_TESTS=${QM_SAN_TESTS:-'^(tst_|replay_)|^lab_test_(messages|badinput)$'}
+export QM_SAN_TESTS
 
 # Everything below runs with no route to the outside: a new network namespace with only loopback.
 cat > build/.run-suite.sh <<'INNER'
@@ -66,6 +74,9 @@ for f in "$@"; do
 done
 
 run_ctest "no-widgets build" build-nogui -E '^lab_' --timeout 300
+# The core tests, the saved fuzz inputs and two lab scenarios under ASan/UBSan (the whole suite
+# in such a build: docs/reliability.md, "Sanitizers").
+run_ctest "sanitized no-widgets build" build-san-nogui -R "$QM_SAN_TESTS" --timeout 600
 run_ctest "full build" build --timeout 600
 
 # The figures the scenarios measured (sent, delivered, lost, inputs tried, memory): ctest keeps

@@ -45,12 +45,21 @@ if [ -z "${QM_BUILD_DIR:-}" ] || [ ! -x "$LAB_NODE" ]; then
     echo "FAIL: quillmere-node not found (set QM_BUILD_DIR to a build directory; looked for $LAB_NODE)"
     exit 1
 fi
+# A sanitized build (QM_SANITIZE) needs several times the memory for the same work (shadow
+# memory, red zones around every block, freed blocks held back for a while): bounds on a copy's
+# memory are scaled by LAB_MEM_FACTOR. lab_mem_kb KB prints the bound for this build.
+LAB_MEM_FACTOR=1
+if ldd "$LAB_NODE" 2>/dev/null | grep -q libasan || nm -D "$LAB_NODE" 2>/dev/null | grep -q ' __asan_init'; then
+    LAB_MEM_FACTOR=4
+fi
+lab_mem_kb() { echo $(($1 * LAB_MEM_FACTOR)); }
 
 declare -A LAB_HOST_IP=() LAB_HOST_VETH=()         # lab host -> address, bridge-side veth
 declare -A LAB_PID=() LAB_FD=() LAB_MARK=()         # copy (computer name) -> process, stdin, mark
 declare -A LAB_KIND=()                              # copy -> "gui" for the window program
 LAB_LAST_EVENT=""
 LAB_DIR=""
+LAB_SANITIZER_FAILED=""
 LAB_WATCHDOG=""
 LAB_NETS=()
 
@@ -94,6 +103,13 @@ lab_init() {
     mkdir -p /run/netns
     LAB_DIR=/run/qmlab
     mkdir -p "$LAB_DIR"
+    # Programs of a sanitized build (QM_SANITIZE) write their reports into the lab, where the
+    # cleanup finds them and fails the scenario; other builds ignore these variables. A small
+    # quarantine keeps twenty sanitized copies within memory.
+    mkdir -p "$LAB_DIR/sanitizer"
+    export ASAN_OPTIONS="log_path=$LAB_DIR/sanitizer/asan:quarantine_size_mb=16:malloc_context_size=20${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+    export UBSAN_OPTIONS="log_path=$LAB_DIR/sanitizer/ubsan:print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+    export LSAN_OPTIONS="suppressions=$LAB_SRC/../sanitizer/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     # Every lab host resolves the names of the others (hosts and computers) from this file; names
     # it does not know fail at once instead of waiting for a name server that is not there.
     printf '127.0.0.1 localhost\n' > "$LAB_DIR/hosts"
@@ -431,6 +447,15 @@ lab_teardown() {
     done
     for i in "${LAB_NETS[@]}"; do ip link del "qmbr$i" 2>/dev/null; done
     LAB_NETS=()
+    # Every program has ended (a sanitizer writes its leak report at the end): any report fails
+    # the scenario.
+    local report
+    for report in "$LAB_DIR"/sanitizer/*; do
+        [ -s "$report" ] || continue
+        echo "FAIL: sanitizer report ${report##*/}:"
+        head -n 60 "$report" | sed 's/^/    /'
+        LAB_SANITIZER_FAILED=1
+    done
     if [ -n "${QM_LAB_KEEP:-}" ]; then
         mkdir -p "$QM_LAB_KEEP" && cp -a "$LAB_DIR/." "$QM_LAB_KEEP/" && echo "lab files kept in $QM_LAB_KEEP"
     fi
@@ -444,5 +469,6 @@ lab_cleanup() {
     local rc=$?
     trap - EXIT TERM INT
     lab_teardown
+    [ -n "$LAB_SANITIZER_FAILED" ] && [ "$rc" -ne 1 ] && rc=1
     exit "$rc"
 }

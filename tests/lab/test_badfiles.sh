@@ -186,7 +186,7 @@ t0=$EPOCHREALTIME
 node_stop A 30
 stop_ms=$(python3 -c "print(round(($EPOCHREALTIME - $t0) * 1000))")
 lab_pass "with a 100,000-line host list A starts, answers, talks and stops in order"
-[ "$list_peak" -lt $((base_peak + 65536)) ] \
+[ "$list_peak" -lt $((base_peak + $(lab_mem_kb 65536))) ] \
     || lab_fail "the host list cost $((list_peak - base_peak)) kB of memory (peak $list_peak kB, $base_peak kB without)" A
 lab_pass "the host list keeps memory bounded ($list_peak kB at most, $base_peak kB without)"
 

@@ -103,7 +103,7 @@ expect_event V "event=message computer=T text='glad to hear'" 30
 lab_pass "V still exchanges messages with T"
 
 peak=$(awk '/^VmHWM:/ {print $2}' "/proc/${LAB_PID[V]}/status")
-[ -n "$peak" ] && [ "$peak" -lt 524288 ] || lab_fail "V's memory peaked at ${peak:-?} kB" V
+[ -n "$peak" ] && [ "$peak" -lt "$(lab_mem_kb 524288)" ] || lab_fail "V's memory peaked at ${peak:-?} kB" V
 lab_pass "V's memory stayed bounded (peak ${peak} kB)"
 
 kill $attacker 2>/dev/null

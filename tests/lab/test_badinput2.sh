@@ -175,7 +175,7 @@ still_fine "messages of the largest size"
 
 peak=$(peak_kb)
 figure "peak memory kB" "$peak"
-[ -n "$peak" ] && [ "$peak" -lt 393216 ] || lab_fail "V's memory peaked at ${peak:-?} kB" V
+[ -n "$peak" ] && [ "$peak" -lt "$(lab_mem_kb 393216)" ] || lab_fail "V's memory peaked at ${peak:-?} kB" V
 lab_pass "V's memory stayed bounded (peak $peak kB)"
 
 node_stop V

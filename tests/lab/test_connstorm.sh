@@ -66,7 +66,7 @@ figure "idle connections V closed" "${closed:-?}"
 figure "V descriptors open" "$(ls /proc/${LAB_PID[V]}/fd | wc -l)"
 peak=$(awk '/^VmHWM:/ {print $2}' "/proc/${LAB_PID[V]}/status")
 figure "peak memory kB" "$peak"
-[ -n "$peak" ] && [ "$peak" -lt 262144 ] || lab_fail "V's memory peaked at ${peak:-?} kB" V
+[ -n "$peak" ] && [ "$peak" -lt "$(lab_mem_kb 262144)" ] || lab_fail "V's memory peaked at ${peak:-?} kB" V
 [ "$(python3 "$LAB_TOOL" count "$LAB_DIR/T.events" 0 'event=left computer=V')" = 0 ] ||
     lab_fail "T lost V in the storm" T
 lab_pass "T kept V all along, and V's memory stayed bounded (peak $peak kB)"

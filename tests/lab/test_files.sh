@@ -96,7 +96,7 @@ grep -qx "peer-closed" "$LAB_DIR/fake.log" || lab_fail "B kept the 4 GiB stream 
 expect_event B "event=error reason=bad-stream text=\"Couldn't receive the file huge.bin from Mallory\"" 30
 [ ! -e "$inbox/huge.bin" ] || lab_fail "a file was left from the refused stream" B
 peak=$(awk '/^VmHWM:/ {print $2}' "/proc/${LAB_PID[B]}/status")
-[ -n "$peak" ] && [ "$peak" -lt 262144 ] || lab_fail "B's memory peaked at ${peak:-?} kB" B
+[ -n "$peak" ] && [ "$peak" -lt "$(lab_mem_kb 262144)" ] || lab_fail "B's memory peaked at ${peak:-?} kB" B
 lab_pass "a stream announcing 4 GiB is refused without taking the memory (peak ${peak} kB)"
 
 # Streams that lie about their length. Longer than announced: the file is the announced bytes.

@@ -67,3 +67,17 @@ left=$(ip netns list)
 [ -z "$left" ] || { echo "FAIL: namespaces left after teardown: $left"; exit 1; }
 if pgrep -x quillmere-node >/dev/null; then echo "FAIL: a copy outlived the teardown"; exit 1; fi
 lab_pass "teardown removes every namespace and copy"
+
+# A sanitizer report of any program fails a scenario that passed everything else (a scenario of
+# its own, in namespaces of its own).
+nested=$(mktemp /tmp/qmlab-sanitizer.XXXXXX)
+printf 'source %q/lib.sh\nlab_init\necho "==7==ERROR: LeakSanitizer: detected memory leaks" > "$LAB_DIR/sanitizer/asan.7"\nexit 0\n' \
+    "$LAB_SRC" > "$nested"
+out=$(env -u QM_LAB_INNER bash "$nested" 2>&1)
+status=$?
+rm -f "$nested"
+if [ "$status" != 1 ] || ! grep -q 'FAIL: sanitizer report asan.7' <<<"$out"; then
+    echo "FAIL: a sanitizer report left the scenario with status $status: $out"
+    exit 1
+fi
+lab_pass "a sanitizer report fails the scenario"

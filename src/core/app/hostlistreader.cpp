@@ -8,7 +8,8 @@ namespace {
 constexpr qsizetype kLinePiece = 4095;
 } // namespace
 
-HostListReader::HostListReader(const QString& filePath) : m_file(filePath)
+HostListReader::HostListReader(const QString& filePath, qint64 readPiece)
+    : m_file(filePath), m_readPiece(qMax<qint64>(1, readPiece))
 {
     if (!m_file.open(QIODevice::ReadOnly))
         m_end = true;
@@ -25,7 +26,7 @@ QStringList HostListReader::next(int max)
 
 void HostListReader::fill()
 {
-    const QByteArray piece = m_file.read(ReadPiece);
+    const QByteArray piece = m_file.read(m_readPiece);
     if (piece.isEmpty()) {
         // End of file or a read error: what is left is the last line.
         m_end = true;

@@ -12,7 +12,9 @@
 class HostListReader
 {
 public:
-    explicit HostListReader(const QString& filePath);
+    // readPiece: bytes taken from the file per read (the fuzzer makes it small, so that the
+    // cutting at piece ends is reached with small files).
+    explicit HostListReader(const QString& filePath, qint64 readPiece = ReadPiece);
 
     // Whether the file could be opened (a missing list is no error: it simply holds nobody).
     bool isOpen() const { return m_file.isOpen(); }
@@ -27,6 +29,7 @@ private:
     void fill();
 
     QFile m_file;
+    qint64 m_readPiece;
     QByteArray m_pending; // bytes read but not yet cut into lines
     QStringList m_hosts;  // hosts cut from the pending bytes, not yet handed out
     bool m_end = false;

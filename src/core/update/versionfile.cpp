@@ -52,8 +52,13 @@ ProgramVersion VersionFile::read(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    return read(file);
+}
+
+ProgramVersion VersionFile::read(QIODevice& file, qint64 chunkSize)
+{
     const QByteArray needle = marker();
-    constexpr qint64 kChunk = 1024 * 1024;
+    const qint64 kChunk = qMax<qint64>(1, chunkSize);
     // Bytes kept from the previous chunk, so that a record split across two reads is found.
     constexpr int kKeep = kRecordSize - 1;
     QByteArray window;

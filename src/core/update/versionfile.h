@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QIODevice>
 #include <QtGlobal>
 
 // A four-part version a.b.c.d packed into two 32-bit halves: high = a.b, low = c.d (16 bits
@@ -35,6 +36,9 @@ public:
     // The version recorded in the file at `path`; 0.0 when the file is missing, unreadable or
     // has no complete record within the scan limit. The first record found counts.
     static ProgramVersion read(const QString& path);
+    // The same from an open device, read chunkSize bytes at a time.
+    static ProgramVersion read(QIODevice& file, qint64 chunkSize = kReadChunk);
+    static constexpr qint64 kReadChunk = 1024 * 1024;
     // The version of the running program: its own record when the executable carries one
     // (a patched copy reports the patched numbers), else the numbers it was built with.
     static ProgramVersion running();

@@ -1,0 +1,51 @@
+// QMMail.db of any bytes: a file that is not ours is left byte for byte as it was; one that
+// opens can be read (archive by day, messages kept for later, search) and written.
+#include <cstdlib>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/store/archivesearch.h"
+#include "core/store/archivestore.h"
+#include "core/store/messagedatabase.h"
+#include "core/store/suspendedstore.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_messagedatabase";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/QMMail.db");
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return 0;
+        f.write(bytes);
+    }
+    {
+        MessageDatabase db;
+        if (!db.open(path)) {
+            QFile f(path);
+            if (size > 0 && (!f.open(QIODevice::ReadOnly) || f.readAll() != bytes))
+                abort();
+            return 0;
+        }
+        ArchiveStore::messagesOfDay(db, QDate(2026, 12, 13));
+        SuspendedStore::suspendedMessages(db);
+        ArchiveSearch::search(db, QStringLiteral("a"), 50);
+        ArchivedMessage row;
+        row.dateTime = QDateTime(QDate(2026, 12, 13), QTime(4, 0));
+        row.senderName = QStringLiteral("Fuzz");
+        row.senderMachine = QStringLiteral("FUZZ");
+        row.message = QStringLiteral("a");
+        row.id = QStringLiteral("1");
+        ArchiveStore::insert(db, row);
+        ArchiveSearch::search(db, QStringLiteral("a"), 50);
+    }
+    return 0;
+}
