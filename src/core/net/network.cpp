@@ -358,8 +358,15 @@ void CNetwork::checkInFlight()
                 ++it;
             continue;
         }
-        const InFlight f = *it;
+        InFlight f = *it;
         it = m_inFlight.erase(it);
+        if (f.ackedAt == 0 && c && f.endOffset <= c->acknowledgedBytes()) {
+            // Acknowledged before the end, though not yet looked at.
+            if (f.rowId != 0)
+                delivered.append(f.rowId);
+            f.rowId = 0;
+            f.ackedAt = m_clock.elapsed() + 1;
+        }
         // Acknowledged by the peer's system is not yet archived by his program. When the link
         // died, or we ended the connection, his program runs on and reads them. When the peer
         // reset it, his program ended with bytes unread; when he closed it without saying that

@@ -140,8 +140,8 @@ bool CPeerConnection::eventFilter(QObject* watched, QEvent* event)
 {
     // The socket's own read notifier is about to run: when it meets the end of the stream it
     // closes the descriptor before telling us, so the kind of end is looked at now.
-    if (event->type() == QEvent::SockAct)
-        noteReset();
+    if (event->type() == QEvent::SockAct && !m_broken)
+        unacknowledgedBytes(); // notes a reset and what was acknowledged so far
     return QObject::eventFilter(watched, event);
 }
 
@@ -155,10 +155,12 @@ qint64 CPeerConnection::unacknowledgedBytes() const
     if (m_reset)
         return m_bytesWritten;
     int outq = 0;
-    if (m_socket->socketDescriptor() >= 0
-        && ::ioctl(static_cast<int>(m_socket->socketDescriptor()), SIOCOUTQ, &outq) == 0)
-        pending += outq;
+    if (m_socket->socketDescriptor() < 0
+        || ::ioctl(static_cast<int>(m_socket->socketDescriptor()), SIOCOUTQ, &outq) != 0)
+        return pending;
+    pending += outq;
 #endif
+    m_acknowledged = std::max(m_acknowledged, m_bytesWritten - pending);
     return pending;
 }
 

@@ -50,6 +50,9 @@ public:
     // The peer ended the connection (reset, or closed it in order), as opposed to a link that
     // stopped answering or an end of our own.
     bool closedByPeer() const { return m_closedByPeer; }
+    // How many of the bytes written the peer's system had acknowledged when last looked at
+    // (also after the connection ended: what it had acknowledged by then).
+    qint64 acknowledgedBytes() const { return m_acknowledged; }
     // Pushes queued bytes out, waiting at most timeoutMs (used only when stopping).
     void flush(int timeoutMs);
     // Closes the socket at once (its descriptor is free on return) and reports broken().
@@ -93,6 +96,7 @@ private:
     bool m_readError = false;
     mutable bool m_reset = false;
     bool m_closedByPeer = false;
+    mutable qint64 m_acknowledged = 0;
     qint64 m_bytesWritten = 0;
     QString m_peerName;
 };
