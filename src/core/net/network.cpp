@@ -439,7 +439,7 @@ void CNetwork::settleInFlight(int waitMs)
         QList<qint64> delivered;
         for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
             CPeerConnection* c = it->connection;
-            if (it->ackedAt != 0
+            if (it->ackedAt != 0 || (c && it->endOffset <= c->acknowledgedBytes())
                 || (c && !c->isBroken() && c->bytesWritten() - c->unacknowledgedBytes() >= it->endOffset)) {
                 if (it->rowId != 0)
                     delivered.append(it->rowId);
