@@ -40,6 +40,7 @@ public:
     quint8 status = 6;
     QHash<QString, int> failures; // text -> deliveries that fail (and are put back) before one works
     QSet<QString> refused;        // texts neither sent nor put back
+    QSet<QString> onTheWay;       // texts left unacknowledged on a connection (row held back)
     QStringList sent;             // "kind|to|flag|toName|text|replyTo|all"
     QFile* record = nullptr;      // when set, every hand-over is written there before returning
 
@@ -69,6 +70,8 @@ private:
             record->flush();
             QThread::usleep(QRandomGenerator::global()->bounded(400));
         }
+        if (onTheWay.contains(text) && rowBeingSent != 0)
+            m_core.database()->pending().inFlight.insert(rowBeingSent);
         sent.append(QStringLiteral("%1|%2|%3|%4|%5|%6|%7").arg(kind).arg(to).arg(flag).arg(toName, text,
                                                                                            replyTo, all ? "all" : "one"));
         return true;
@@ -364,6 +367,39 @@ private Q_SLOTS:
         sender.refused.clear();
         QVERIFY(SuspendedStore::SendDueSuspended(*core.database(), sender, QDateTime::currentDateTime().addSecs(1)));
         QCOMPARE(sender.sent, (QStringList{"0|PCA|0|Anna|m3|0|one", "0|PCA|0|Anna|m2|0|one", "0|PCA|0|Anna|m1|0|one"}));
+        QVERIFY(storedTexts(home.dbPath()).isEmpty());
+    }
+
+    // A message still on its way keeps its row (a process killed now sends it again at the next
+    // start instead of losing it), and no later pass sends it a second time meanwhile; the
+    // archive write of the hand-over is committed all the same.
+    void rowOnItsWayStays()
+    {
+        TestHome home;
+        CAppCore& core = home.start();
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const char* text : {"m1", "m2"})
+            QVERIFY(core.InsertSuspended("PCA", 0, "Anna", text, "0", now.addSecs(-10), true));
+        RecordingSender sender(core);
+        sender.present = {"PCA"};
+        sender.onTheWay = {"m1"};
+        QVERIFY(SuspendedStore::SendDueSuspended(*core.database(), sender, now));
+        QCOMPARE(sender.sent.size(), 2);
+        QCOMPARE(storedTexts(home.dbPath()), QStringList{"m1"});
+        QCOMPARE(sender.rowBeingSent, 0);
+        QCOMPARE(rawRows(home.dbPath(), "SELECT count(*) FROM Messages").value(0).value(0).toInt(), 2);
+
+        QVERIFY(SuspendedStore::SendDueSuspended(*core.database(), sender, now.addSecs(1)));
+        QCOMPARE(sender.sent.size(), 2);
+
+        // Acknowledged: the delivery removes the row. Broken instead: it leaves the row and lets
+        // it go again with the next pass.
+        const qint64 row = *core.database()->pending().inFlight.cbegin();
+        core.database()->pending().inFlight.remove(row);
+        sender.onTheWay.clear();
+        QVERIFY(SuspendedStore::SendDueSuspended(*core.database(), sender, now.addSecs(2)));
+        QCOMPARE(sender.sent.size(), 3);
+        QVERIFY(sender.sent.last().contains("|m1|"));
         QVERIFY(storedTexts(home.dbPath()).isEmpty());
     }
 

@@ -1,8 +1,11 @@
 // The network engine: sending, dispatching and presence over the socket and mailslot transports.
 #include "core/net/network.h"
 
+#include <QElapsedTimer>
 #include <QHostInfo>
+#include <QThread>
 #include <QSet>
+#include <QSqlQuery>
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -52,6 +55,15 @@ constexpr int kMinConnections = 8;
 constexpr int kReservedDescriptors = 64;
 // After a failed accept (out of descriptors) the listener tries again this much later.
 constexpr int kAcceptRetryMs = 500;
+// At the end, how long messages on their way may take to be acknowledged before they are kept.
+constexpr int kStopAckWaitMs = 1000;
+// How long a message acknowledged by the peer's system is still sent again when the peer resets
+// the connection (its program died before reading it).
+constexpr qint64 kAckedKeepMs = 2000;
+// How long after a peer closed a connection his leaving notice may still come, and how long a
+// leaving notice counts.
+constexpr qint64 kLeavingWaitMs = 1500;
+constexpr qint64 kLeftInOrderMs = 10000;
 // Peers we lost to a failed link are knocked on this often, at most this many of them.
 constexpr int kLostPeerRetryMs = 10000;
 constexpr int kMaxLostPeers = 1024;
@@ -67,8 +79,9 @@ CNetwork::CNetwork(CAppCore& core, UserTreeModel& tree, QObject* parent)
     : QObject(parent), m_core(core), m_tree(tree), m_incoming(this)
 {
     LoadConfig();
+    m_clock.start();
     m_inFlightTimer = new QTimer(this);
-    m_inFlightTimer->setInterval(250);
+    m_inFlightTimer->setInterval(100);
     connect(m_inFlightTimer, &QTimer::timeout, this, &CNetwork::checkInFlight);
     m_retryTimer = new QTimer(this);
     m_retryTimer->setInterval(kLostPeerRetryMs);
@@ -210,6 +223,7 @@ void CNetwork::Stop()
     for (const QPointer<CPeerConnection>& c : std::as_const(m_connections))
         if (c)
             c->flush(200);
+    settleInFlight(kStopAckWaitMs);
     if (m_mailslot) {
         m_mailslot->stop();
         delete m_mailslot;
@@ -235,6 +249,8 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
                           quint8 flag, const QString& toName, const QString& text,
                           const QString& replyTo, const QDateTime& sendLater)
 {
+    // The stored row a delivery pass is sending (only this call, not the sends it sets off).
+    const qint64 storedRow = std::exchange(rowBeingSent, 0);
     QModelIndex found;
     const bool toAll = destination == QLatin1String("*");
     if (!toAll && kind == PacketKind::Message)
@@ -269,7 +285,9 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
         const bool keep = kind == PacketKind::Message || flag > 4;
         if (result && keep) {
             m_inFlight.push_back({connection, connection->bytesWritten(), destination, flag,
-                                  toName, text, replyTo});
+                                  toName, text, replyTo, storedRow});
+            if (storedRow != 0 && m_core.database())
+                m_core.database()->pending().inFlight.insert(storedRow);
             if (!m_inFlightTimer->isActive())
                 m_inFlightTimer->start();
         }
@@ -322,25 +340,71 @@ void CNetwork::checkInFlight()
 {
     // Drop what the peers acknowledged; requeue what sits on a connection that broke.
     QSet<QString> lost;
+    QList<qint64> delivered;
     for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
         CPeerConnection* c = it->connection;
         if (c && !c->isBroken()) {
-            if (c->bytesWritten() - c->unacknowledgedBytes() >= it->endOffset)
+            if (it->ackedAt == 0 && c->bytesWritten() - c->unacknowledgedBytes() >= it->endOffset) {
+                if (it->rowId != 0)
+                    delivered.append(it->rowId);
+                it->rowId = 0;
+                it->ackedAt = m_clock.elapsed() + 1;
+            }
+            // Acknowledged is not yet archived: the peer's program reads what its system took
+            // in a moment later. Kept a little while, for a reset (below).
+            if (it->ackedAt != 0 && m_clock.elapsed() + 1 - it->ackedAt > kAckedKeepMs)
                 it = m_inFlight.erase(it);
             else
                 ++it;
             continue;
         }
-        const InFlight f = *it;
+        InFlight f = *it;
         it = m_inFlight.erase(it);
+        if (f.ackedAt == 0 && c && f.endOffset <= c->acknowledgedBytes()) {
+            // Acknowledged before the end, though not yet looked at.
+            if (f.rowId != 0)
+                delivered.append(f.rowId);
+            f.rowId = 0;
+            f.ackedAt = m_clock.elapsed() + 1;
+        }
+        // Acknowledged by the peer's system is not yet archived by his program. When the link
+        // died, or we ended the connection, his program runs on and reads them. When the peer
+        // reset it, his program ended with bytes unread; when he closed it without saying that
+        // he leaves, his program may have died between reading and archiving. Then the messages
+        // acknowledged just before go again (some may arrive twice: the protocol gives no way
+        // to tell). A copy that quits in order announces it, and has archived what it read.
+        if (f.ackedAt != 0) {
+            if (!c || !c->closedByPeer())
+                continue;
+            if (!c->wasReset()) {
+                m_doubtful.emplace_back(m_clock.elapsed() + kLeavingWaitMs, f);
+                continue;
+            }
+        }
+        lost.insert(f.destination);
+        if (f.rowId != 0) {
+            // Its stored row is still there: it goes with the next pass once he is back.
+            if (MessageDatabase* db = m_core.database())
+                db->pending().inFlight.remove(f.rowId);
+            continue;
+        }
         // A message the table refuses now (a full disk) waits here and is tried again with
         // every delivery pass: it was accepted for sending and must not be lost meanwhile.
+        m_unsaved.push_back(f);
+    }
+    dropDeliveredRows(delivered);
+    while (!m_doubtful.empty() && m_doubtful.front().first <= m_clock.elapsed()) {
+        const InFlight f = m_doubtful.front().second;
+        m_doubtful.pop_front();
+        const auto left = m_leftInOrder.constFind(f.destination);
+        if (left != m_leftInOrder.cend() && m_clock.elapsed() - *left < kLeftInOrderMs)
+            continue;
         m_unsaved.push_back(f);
         lost.insert(f.destination);
     }
     if (!m_unsaved.empty())
         storeUnsaved(false);
-    if (m_inFlight.empty())
+    if (m_inFlight.empty() && m_doubtful.empty())
         m_inFlightTimer->stop();
     // The peers behind those connections are unreachable: as when a write fails, the user
     // leaves (his rows go off line with him), a hello asks him to connect back, the user is told,
@@ -352,6 +416,79 @@ void CNetwork::checkInFlight()
     }
     if (!lost.isEmpty())
         showText(kCouldNotSend);
+}
+
+void CNetwork::noteLeaving(const QString& computer)
+{
+    const qint64 now = m_clock.elapsed();
+    if (m_leftInOrder.size() >= kMaxLostPeers)
+        m_leftInOrder.removeIf([now](const auto& e) { return now - e.value() > kLeftInOrderMs; });
+    if (m_leftInOrder.size() < kMaxLostPeers)
+        m_leftInOrder.insert(computer, now);
+}
+
+void CNetwork::settleInFlight(int waitMs)
+{
+    // The program ends: what the peers' systems acknowledge within waitMs has arrived (its
+    // stored row goes). The rest is kept for the next start, its row left in place or the
+    // message stored anew, since the bytes may never leave this machine; should they arrive
+    // after all, the message comes twice, which beats never.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QList<qint64> delivered;
+        for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
+            CPeerConnection* c = it->connection;
+            if (it->ackedAt != 0 || (c && it->endOffset <= c->acknowledgedBytes())
+                || (c && !c->isBroken() && c->bytesWritten() - c->unacknowledgedBytes() >= it->endOffset)) {
+                if (it->rowId != 0)
+                    delivered.append(it->rowId);
+                it = m_inFlight.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        dropDeliveredRows(delivered);
+        if (m_inFlight.empty() || waited.elapsed() >= waitMs)
+            break;
+        QThread::msleep(10);
+    }
+    for (const auto& d : m_doubtful)
+        m_unsaved.push_back(d.second);
+    m_doubtful.clear();
+    for (const InFlight& f : m_inFlight) {
+        if (f.rowId == 0)
+            m_unsaved.push_back(f);
+        else if (MessageDatabase* db = m_core.database())
+            db->pending().inFlight.remove(f.rowId);
+    }
+    m_inFlight.clear();
+    m_inFlightTimer->stop();
+}
+
+void CNetwork::dropDeliveredRows(const QList<qint64>& rows)
+{
+    MessageDatabase* db = m_core.database();
+    if (rows.isEmpty() || !db)
+        return;
+    for (const qint64 row : rows)
+        db->pending().inFlight.remove(row);
+    if (!db->isOpen())
+        return;
+    // One commit for all of them (a pass hands over thousands at once). A row the file cannot
+    // drop now is remembered as handed over: not sent again while we run.
+    QSqlQuery tx(db->connection());
+    const bool own = tx.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    QList<qint64> kept;
+    for (const qint64 row : rows)
+        if (!SuspendedStore::deleteSuspended(*db, row))
+            kept.append(row);
+    if (own && !tx.exec(QStringLiteral("COMMIT"))) {
+        tx.exec(QStringLiteral("ROLLBACK"));
+        kept = rows;
+    }
+    for (const qint64 row : std::as_const(kept))
+        db->pending().handedOver.insert(row);
 }
 
 void CNetwork::storeUnsaved(bool last)
@@ -511,6 +648,8 @@ void CNetwork::OnPresenceNotice(const QString& computer, quint8 kind, const QHos
         return;
     if (!isOwnComputer(computer))
         learnAddress(computer, from);
+    if (kind == PacketKind::Leaving)
+        noteLeaving(computer);
     const QModelIndex connected = findUser(computer, true);
     if (connected.isValid() && kind != PacketKind::Hello) {
         m_tree.UpdateUser(computer, QString(), kind, nullptr, kNoChatEvent);
@@ -799,6 +938,8 @@ void CNetwork::DispatchPacket(const Packet& packet)
                 Q_EMIT fileOffered(packet);
             break;
         default:
+            if (packet.kind == PacketKind::Leaving)
+                noteLeaving(packet.computer);
             if (m_tree.UpdateUser(packet.computer, packet.nick, packet.kind,
                                   packet.connection ? packet.connection.data() : openLinkTo(packet.computer),
                                   kNoChatEvent)
@@ -832,6 +973,17 @@ bool CNetwork::sendSuspended(quint8 kind, const QString& to, quint8 flag, const 
 {
     const QModelIndex found = findUser(to, false);
     CPeerConnection* connection = found.isValid() ? m_tree.UserConnection(found) : nullptr;
+    if (!connection && m_config.socketsOn) {
+        // A user who comes back is often heard by datagram first, a moment before his entry
+        // records a connection. Kept messages wait for that connection (or take one that is open
+        // already) rather than go as datagrams: a receiver busy with hundreds of them drops
+        // datagrams, and nobody would know.
+        connection = openLinkTo(to);
+        if (!connection)
+            for (const QPointer<CPeerConnection>& c : std::as_const(m_connections))
+                if (c && !c->isBroken() && !c->isOpen() && c->peerName() == to)
+                    return false; // still connecting: the next pass sends on it
+    }
     return SendPacket(kind, to, connection, flag, toName, text, replyTo);
 }
 

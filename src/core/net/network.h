@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -171,11 +172,26 @@ private:
         QString toName;
         QString text;
         QString replyTo;
+        // The stored row this message came from (a delivery pass), kept until acknowledged.
+        qint64 rowId = 0;
+        // When the peer's system acknowledged it (monotonic ms; 0 not yet).
+        qint64 ackedAt = 0;
     };
+    // Removes the stored rows of acknowledged messages.
+    void dropDeliveredRows(const QList<qint64>& rows);
+    // At the end: waits up to waitMs for acknowledgements, keeps what is still unacknowledged.
+    void settleInFlight(int waitMs);
     std::deque<InFlight> m_inFlight;
+    // Acknowledged messages of connections the peer closed without a reset: they count as
+    // arrived when the peer announces that he leaves (in order) by the time given, else they go
+    // again.
+    std::deque<std::pair<qint64, InFlight>> m_doubtful;
+    QHash<QString, qint64> m_leftInOrder;
+    void noteLeaving(const QString& computer);
     // Messages of broken connections waiting for the table to take them back.
     std::deque<InFlight> m_unsaved;
     QTimer* m_inFlightTimer = nullptr;
+    QElapsedTimer m_clock;
     HostListNotifier* m_listed = nullptr;
     QHash<QString, QHostAddress> m_peerAddresses;
     QHash<QString, QDateTime> m_lostPeers;

@@ -1,6 +1,8 @@
 // Event-driven peer connection: no blocking reads, no nested event loops.
 #include "core/net/peerconnection.h"
 
+#include <QEvent>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -32,6 +34,9 @@ CPeerConnection::CPeerConnection(QTcpSocket* socket, const TextCodec& codec, QOb
 void CPeerConnection::configureOpenSocket()
 {
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    for (QSocketNotifier* notifier : m_socket->findChildren<QSocketNotifier*>())
+        if (notifier->type() == QSocketNotifier::Read)
+            notifier->installEventFilter(this);
 #ifdef Q_OS_LINUX
     // Let the system give up on a peer that stopped acknowledging, so that a dead link shows
     // as a broken connection (and the messages in flight are queued again) instead of hanging
@@ -117,15 +122,45 @@ bool CPeerConnection::sendFrame(const QByteArray& text)
     return true;
 }
 
+void CPeerConnection::noteReset() const
+{
+#ifdef Q_OS_LINUX
+    // Told apart by the state the system left the socket in: closed outright after a reset,
+    // waiting for our close after an orderly end.
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (!m_reset && m_socket->socketDescriptor() >= 0
+        && ::getsockopt(static_cast<int>(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) == 0
+        && info.tcpi_state == TCP_CLOSE)
+        m_reset = true;
+#endif
+}
+
+bool CPeerConnection::eventFilter(QObject* watched, QEvent* event)
+{
+    // The socket's own read notifier is about to run: when it meets the end of the stream it
+    // closes the descriptor before telling us, so the kind of end is looked at now.
+    if (event->type() == QEvent::SockAct && !m_broken)
+        unacknowledgedBytes(); // notes a reset and what was acknowledged so far
+    return QObject::eventFilter(watched, event);
+}
+
 qint64 CPeerConnection::unacknowledgedBytes() const
 {
     qint64 pending = m_socket->bytesToWrite();
 #ifdef Q_OS_LINUX
+    // A connection the peer's system reset has an empty queue, yet nothing on it was
+    // acknowledged by that: until this program notices the reset, count it all as unacknowledged.
+    noteReset();
+    if (m_reset)
+        return m_bytesWritten;
     int outq = 0;
-    if (m_socket->socketDescriptor() >= 0
-        && ::ioctl(static_cast<int>(m_socket->socketDescriptor()), SIOCOUTQ, &outq) == 0)
-        pending += outq;
+    if (m_socket->socketDescriptor() < 0
+        || ::ioctl(static_cast<int>(m_socket->socketDescriptor()), SIOCOUTQ, &outq) != 0)
+        return pending;
+    pending += outq;
 #endif
+    m_acknowledged = std::max(m_acknowledged, m_bytesWritten - pending);
     return pending;
 }
 
@@ -167,6 +202,9 @@ void CPeerConnection::onError()
     }
     if (m_socket->error() != QAbstractSocket::RemoteHostClosedError)
         m_readError = true;
+    else
+        m_closedByPeer = true;
+    noteReset();
     markBroken();
 }
 

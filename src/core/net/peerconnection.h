@@ -43,6 +43,16 @@ public:
 
     // True when the connection broke with an error other than the peer closing it in order.
     bool hadReadError() const { return m_readError; }
+    // The peer's system reset the connection: its program ended (or dropped the connection)
+    // with bytes it had acknowledged still unread. A peer that closes after reading everything
+    // closes in order instead.
+    bool wasReset() const { return m_reset; }
+    // The peer ended the connection (reset, or closed it in order), as opposed to a link that
+    // stopped answering or an end of our own.
+    bool closedByPeer() const { return m_closedByPeer; }
+    // How many of the bytes written the peer's system had acknowledged when last looked at
+    // (also after the connection ended: what it had acknowledged by then).
+    qint64 acknowledgedBytes() const { return m_acknowledged; }
     // Pushes queued bytes out, waiting at most timeoutMs (used only when stopping).
     void flush(int timeoutMs);
     // Closes the socket at once (its descriptor is free on return) and reports broken().
@@ -61,7 +71,12 @@ Q_SIGNALS:
     // Read or write failure, the peer closed, or the peer sent something that is no frame.
     void broken();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Notes a reset while the descriptor is still open (the socket closes it as it reads the end).
+    void noteReset() const;
     void onReadyRead();
     void onError();
     void attemptConnect();
@@ -79,6 +94,9 @@ private:
     int m_userTimeoutSeconds = 12;
     bool m_broken = false;
     bool m_readError = false;
+    mutable bool m_reset = false;
+    bool m_closedByPeer = false;
+    mutable qint64 m_acknowledged = 0;
     qint64 m_bytesWritten = 0;
     QString m_peerName;
 };

@@ -87,6 +87,9 @@ public:
     {
         QList<std::pair<QString, bool>> online;
         QSet<qint64> handedOver;
+        // Rows whose message is on a connection, not yet acknowledged by the peer's system:
+        // they stay in the table, and no pass sends them again meanwhile.
+        QSet<qint64> inFlight;
     };
     Pending& pending() { return m_pending; }
 

@@ -31,6 +31,14 @@ public:
     virtual bool sendSuspended(quint8 kind, const QString& to, quint8 flag, const QString& toName,
                                const QString& text, const QString& replyTo) = 0;
 
+    // The table row behind the sendSuspended() call under way (0 outside one). A delivery that
+    // writes the message to a connection may hold the row back until the peer's system has
+    // acknowledged the bytes: it puts the row id into the database's pending().inFlight, and the
+    // pass then leaves the row in the table. The delivery removes the row itself once the bytes
+    // are acknowledged, or leaves it (and takes it out of inFlight) when the connection breaks
+    // first. So a process killed while its bytes are still on the way loses nothing.
+    qint64 rowBeingSent = 0;
+
     // The same for a stored message to everybody ("*"): it goes to every user on line now.
     // Same return contract.
     virtual bool sendToAll(quint8 kind, quint8 flag, const QString& toName, const QString& text,

@@ -195,7 +195,7 @@ bool SuspendedStore::SendDueSuspended(MessageDatabase& db, SuspendedDelivery& de
 
     const QString cutoffText = chatCutoff.toString();
     for (const SuspendedMessage& row : std::as_const(due)) {
-        if (handedOver.contains(row.rowId))
+        if (handedOver.contains(row.rowId) || db.pending().inFlight.contains(row.rowId))
             continue;
         const QVariant stamp = MessageDatabase::toStoredTime(row.dateTime);
         if (row.needConfirm >= FirstChatFlag && row.needConfirm <= LastChatFlag && !stamp.isNull()
@@ -228,11 +228,22 @@ bool SuspendedStore::SendDueSuspended(MessageDatabase& db, SuspendedDelivery& de
             tx.exec(QStringLiteral("ROLLBACK"));
             continue;
         }
+        delivery.rowBeingSent = toAll ? 0 : row.rowId;
         const bool handed = toAll
             ? delivery.sendToAll(kind, row.needConfirm, row.toName, row.message, row.replyTo)
             : delivery.sendSuspended(kind, row.to, row.needConfirm, row.toName, row.message, row.replyTo);
+        delivery.rowBeingSent = 0;
         if (!handed) {
             tx.exec(QStringLiteral("ROLLBACK"));
+            continue;
+        }
+        if (db.pending().inFlight.contains(row.rowId)) {
+            // On its way, not yet acknowledged: the row stays until it is (the delivery removes
+            // it then). What the send wrote (the archived message) is committed now.
+            if (!tx.exec(QStringLiteral("COMMIT"))) {
+                tx.exec(QStringLiteral("ROLLBACK"));
+                return false;
+            }
             continue;
         }
         // Whether the send put (some of) it back: then the stored row is still the only record
