@@ -68,18 +68,17 @@ for t in "${targets[@]}"; do
     found="$root/build-fuzz/findings/$t"
     log="$root/build-fuzz/$t.campaign.log"
     mkdir -p "$saved" "$work" "$found"
-    echo "== $t: $minutes min (log: build-fuzz/$t.campaign.log)"
+    if [ "$minutes" -gt 0 ]; then echo "== $t: $minutes min (log: build-fuzz/$t.campaign.log)"; else echo "== $t: merge only"; fi
     start=$(date +%s)
     status=0
+    runs="" cov=""
     if [ "$minutes" -gt 0 ]; then
         nice -n 19 "$bin" -max_total_time=$((minutes * 60)) -timeout=10 -rss_limit_mb=2048 \
             -print_final_stats=1 -artifact_prefix="$found/" "$work" "$saved" > "$log" 2>&1 || status=$?
-    else
-        : > "$log"
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+        cov=$(grep -o ' cov: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*' || true)
     fi
     seconds=$(( $(date +%s) - start ))
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-    cov=$(grep -o ' cov: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*' || true)
 
     # Every finding becomes a saved input under its content's name.
     findings=0
