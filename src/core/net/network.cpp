@@ -453,8 +453,13 @@ void CNetwork::settleInFlight(int waitMs)
             break;
         QThread::msleep(10);
     }
-    for (const auto& d : m_doubtful)
-        m_unsaved.push_back(d.second);
+    // Messages of peers that closed their connections: delivered when the peer announced that
+    // he leaves, else kept.
+    for (const auto& d : m_doubtful) {
+        const auto left = m_leftInOrder.constFind(d.second.destination);
+        if (left == m_leftInOrder.cend() || m_clock.elapsed() - *left >= kLeftInOrderMs)
+            m_unsaved.push_back(d.second);
+    }
     m_doubtful.clear();
     for (const InFlight& f : m_inFlight) {
         if (f.rowId == 0)

@@ -218,6 +218,8 @@ void CPeerConnection::abort()
 {
     if (m_connectTimer)
         m_connectTimer->stop();
+    if (!m_broken)
+        unacknowledgedBytes(); // what was acknowledged up to here counts as delivered
     m_socket->abort();
     markBroken();
 }
@@ -226,6 +228,7 @@ void CPeerConnection::markBroken()
 {
     if (m_broken)
         return;
+    unacknowledgedBytes(); // while the descriptor may still be open: what was acknowledged
     m_broken = true;
     Q_EMIT broken();
 }
