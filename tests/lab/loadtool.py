@@ -360,8 +360,7 @@ class Load:
         if short:
             log("      receipts short: " + ", ".join(short[:10]))
         # A rare receipt that does not come is a known open fault (receipts are never kept, and
-        # one went missing in a loaded run without any absence involved; docs/reliability.md,
-        # "Load"): up to one in 200 is reported, above that the scenario fails. More receipts
+        # one went missing in a loaded run, cause not found yet; docs/reliability.md, "Load"): up to one in 200 is reported, above that the scenario fails. More receipts
         # than asked always fail.
         receipts_ok = got == asked or (got < asked and asked - got <= max(1, asked // 200))
         if receipts_ok and got != asked:
