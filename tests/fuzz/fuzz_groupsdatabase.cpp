@@ -1,10 +1,9 @@
 // The administrator's shared groups file: any bytes as QMGroups.db, read into a user tree.
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "core/mainui/usertreemodel.h"
 #include "core/store/groupsdatabase.h"
+#include "fuzzfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -12,14 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static char name[] = "fuzz_groupsdatabase";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    static QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/QMGroups.db");
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    const QString path = writeFuzzFile(QStringLiteral("QMGroups.db"),
+                                       QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    if (path.isEmpty())
+        return 0;
     UserTreeModel tree(QStringLiteral("All"), QStringLiteral("Default"));
     GroupsDatabase::ImportSharedGroups(tree, path);
     return 0;

@@ -1,15 +1,12 @@
 // The host list file read piece by piece: whatever the pieces, the hosts are those of the
 // whole file read at once, in order, each trimmed and non-empty.
 #include <cstdlib>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include "core/app/configreader.h"
 #include "core/app/hostlistreader.h"
+#include "fuzzfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir dir;
     if (size < 2)
         return 0;
     // First byte: the read piece; second: how many hosts are asked for at a time; the rest is
@@ -17,13 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const qint64 piece = 1 + data[0] * 37;
     const int batch = 1 + data[1] % 64;
     const QByteArray content(reinterpret_cast<const char*>(data) + 2, qsizetype(size - 2));
-    const QString path = dir.path() + QStringLiteral("/QMiplist.cfg");
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(content);
-    }
+    const QString path = writeFuzzFile(QStringLiteral("QMiplist.cfg"), content);
+    if (path.isEmpty())
+        return 0;
     const QStringList whole = ConfigReader::hostListFromContent(content);
     HostListReader reader(path, piece);
     QStringList pieces;

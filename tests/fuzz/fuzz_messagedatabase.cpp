@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include "core/store/archivesearch.h"
 #include "core/store/archivestore.h"
 #include "core/store/messagedatabase.h"
 #include "core/store/suspendedstore.h"
+#include "fuzzfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -16,17 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static char name[] = "fuzz_messagedatabase";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    static QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/QMMail.db");
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return 0;
-        f.write(bytes);
-    }
+    const QString path = writeFuzzFile(QStringLiteral("QMMail.db"), bytes);
+    if (path.isEmpty())
+        return 0;
+    // The previous input's journal and log files must not meet this one.
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
     {
         MessageDatabase db;
         if (!db.open(path)) {
