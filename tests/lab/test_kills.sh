@@ -89,6 +89,18 @@ while time.monotonic() < end:
 os.kill(int(pid), signal.SIGKILL)
 EOF
 }
+# killed VICTIM DB: the copy died of its SIGKILL and its archive DB passes the integrity check.
+killed() {
+    node_wait_exit "$1" 10 || lab_fail "$1 did not die of SIGKILL" "$1"
+    [ "$(integrity "$2")" = ok ] || lab_fail "$1's archive fails the integrity check after the kill" "$1"
+}
+# all_arrived NAME DB PREFIX COUNT: once S keeps nothing more to send, every one of S's messages
+# "PREFIX 1".."PREFIX COUNT" must reach DB (check_fault).
+all_arrived() {
+    wait_sent "$S_DB" 180 || true
+    wait_delivered "$2" S "$3" "$4" 60 || true
+    check_fault "$1" "$2" S "$3" "$4"
+}
 sees() { expect_event "$1" "event=user computer=${2^^} status=online" "${3:-60}"; }
 
 S_DB=$(node_home S)/QMMail.db
@@ -107,32 +119,26 @@ node_start beta R Rita
 sees S R
 # As soon as the first of them are archived the pass is under way: kill the sender.
 kill_when "$R_DB" S kept 1 S
-node_wait_exit S 10 || lab_fail "S did not die of SIGKILL" S
+killed S "$S_DB"
 t=$(tally "$R_DB" S kept $n1)
 echo "      at the kill: R had ${t%% *} of $n1, S kept $(queued "$S_DB")"
-[ "$(integrity "$S_DB")" = ok ] || lab_fail "S's archive fails the integrity check after the kill" S
 lab_pass "S's archive passes the integrity check after kill -9 during the pass"
 node_start alpha S Sam
 sees S R
-wait_sent "$S_DB" 180 || true
-wait_delivered "$R_DB" S kept $n1 60 || true
-check_fault "sender killed during a delivery pass" "$R_DB" S kept $n1
+all_arrived "sender killed during a delivery pass" "$R_DB" kept $n1
 
 # --- 2. The receiver killed in the middle of a burst ----------------------------------------------
 n2=40000
 event_mark R
 node_cmd S "send-burst R $n2 burst"
 kill_when "$R_DB" S burst 1 R
-node_wait_exit R 10 || lab_fail "R did not die of SIGKILL" R
+killed R "$R_DB"
 t=$(tally "$R_DB" S burst $n2)
 echo "      at the kill: R had ${t%% *} of $n2"
-[ "$(integrity "$R_DB")" = ok ] || lab_fail "R's archive fails the integrity check after the kill" R
 lab_pass "R's archive passes the integrity check after kill -9 in a burst"
 node_start beta R Rita
 sees S R
-wait_sent "$S_DB" 180 || true
-wait_delivered "$R_DB" S burst $n2 60 || true
-check_fault "receiver killed mid-stream" "$R_DB" S burst $n2
+all_arrived "receiver killed mid-stream" "$R_DB" burst $n2
 
 # --- 3. Copies killed while they write their archives ---------------------------------------------
 # W and R exchange bursts; each round one of them dies at a different point of the writing.
@@ -144,17 +150,14 @@ for round in 1 2 3; do
     node_cmd "$([ "$victim" = W ] && echo R || echo W)" "send-burst $victim 4000 round$round"
     sleep "0.$((round * 3))"
     node_signal "$victim" KILL
-    node_wait_exit "$victim" 10 || lab_fail "$victim did not die of SIGKILL" "$victim"
-    [ "$(integrity "$db")" = ok ] || lab_fail "round $round: $victim's archive fails the integrity check" "$victim"
+    killed "$victim" "$db"
     node_start "$host" "$victim"
     sees S "$victim"
 done
 lab_pass "archives killed while written three times pass the integrity check, and the copies start"
-wait_sent "$S_DB" 180 || true
 for round in 1 2 3; do
     victim=$([ $((round % 2)) = 1 ] && echo W || echo R)
-    wait_delivered "$(node_home "$victim")/QMMail.db" S round$round 4000 60 || true
-    check_fault "killed while writing, round $round" "$(node_home "$victim")/QMMail.db" S round$round 4000
+    all_arrived "killed while writing, round $round" "$(node_home "$victim")/QMMail.db" round$round 4000
 done
 node_cmd W "send R 1 after the kills"
 expect_event W "event=confirmation type=received" 60 "the copies killed work on: a message with receipt"
