@@ -341,15 +341,18 @@ void CNetwork::checkInFlight()
     // Drop what the peers acknowledged; requeue what sits on a connection that broke.
     QSet<QString> lost;
     QList<qint64> delivered;
+    // The peer's system has it: its stored row goes, and the time is noted.
+    const auto acknowledged = [&](InFlight& f) {
+        if (f.rowId != 0)
+            delivered.append(f.rowId);
+        f.rowId = 0;
+        f.ackedAt = m_clock.elapsed() + 1;
+    };
     for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
         CPeerConnection* c = it->connection;
         if (c && !c->isBroken()) {
-            if (it->ackedAt == 0 && c->bytesWritten() - c->unacknowledgedBytes() >= it->endOffset) {
-                if (it->rowId != 0)
-                    delivered.append(it->rowId);
-                it->rowId = 0;
-                it->ackedAt = m_clock.elapsed() + 1;
-            }
+            if (it->ackedAt == 0 && c->bytesWritten() - c->unacknowledgedBytes() >= it->endOffset)
+                acknowledged(*it);
             // Acknowledged is not yet archived: the peer's program reads what its system took
             // in a moment later. Kept a little while, for a reset (below).
             if (it->ackedAt != 0 && m_clock.elapsed() + 1 - it->ackedAt > kAckedKeepMs)
@@ -360,13 +363,8 @@ void CNetwork::checkInFlight()
         }
         InFlight f = *it;
         it = m_inFlight.erase(it);
-        if (f.ackedAt == 0 && c && f.endOffset <= c->acknowledgedBytes()) {
-            // Acknowledged before the end, though not yet looked at.
-            if (f.rowId != 0)
-                delivered.append(f.rowId);
-            f.rowId = 0;
-            f.ackedAt = m_clock.elapsed() + 1;
-        }
+        if (f.ackedAt == 0 && c && f.endOffset <= c->acknowledgedBytes())
+            acknowledged(f); // before the end, though not yet looked at
         // Acknowledged by the peer's system is not yet archived by his program. When the link
         // died, or we ended the connection, his program runs on and reads them. When the peer
         // reset it, his program ended with bytes unread; when he closed it without saying that
