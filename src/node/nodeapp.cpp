@@ -156,7 +156,8 @@ void NodeApp::showOneMessage()
     emitEvent(QStringLiteral("message"),
               {{QStringLiteral("id"), p->id}, {QStringLiteral("computer"), p->computer},
                {QStringLiteral("nick"), p->nick}, {QStringLiteral("text"), p->text},
-               {QStringLiteral("flag"), p->flag}, {QStringLiteral("reply"), p->replyTo}});
+               {QStringLiteral("flag"), p->flag}, {QStringLiteral("reply"), p->replyTo},
+               {QStringLiteral("via"), p->connection ? QStringLiteral("connection") : QStringLiteral("datagram")}});
     m_shown.push_back(*p);
     m_shownBytes += IncomingQueue::bytesOf(*p);
     // Bounded like the queue: a flood of messages nobody reads must not grow without end. The

@@ -69,6 +69,7 @@ bool OneShotSender::start()
     m_tree = std::make_unique<UserTreeModel>(core.LoadLangString(kAllText), core.LoadLangString(kDefaultText));
     m_network = std::make_unique<CNetwork>(core, *m_tree);
     m_tree->setSender(m_network.get());
+    m_network->setWaitForLinks(false); // trySend waits for the connection itself; nothing is kept
     connect(m_network.get(), &CNetwork::packetDispatched, this, &OneShotSender::onPacket);
     if (!m_network->StartTransports()) {
         std::fputs("quillmere-node: the network could not be started\n", stderr);

@@ -116,6 +116,7 @@ class Load:
         self.recv_got = {}      # (sender, recipient) -> receipts "received" that came
         self.read_got = {}
         self.unexpected = []    # shown messages nobody sent
+        self.by_datagram = {}   # (sender, recipient) -> messages that came by datagram
 
     # --- events ------------------------------------------------------------------------------
     def pump(self, seconds=0.0):
@@ -143,6 +144,8 @@ class Load:
                 self.unexpected.append((copy.comp, sender, text))
                 return
             self.shown[text] = self.shown.get(text, 0) + 1
+            if e.get("via") == "datagram":
+                self.by_datagram[(sender, copy.comp)] = self.by_datagram.get((sender, copy.comp), 0) + 1
             flag = info[2]
             if flag in (1, 3):
                 self.recv_asked[(sender, copy.comp)] = self.recv_asked.get((sender, copy.comp), 0) + 1
@@ -347,24 +350,21 @@ class Load:
         got = sum(self.recv_got.values()) + sum(self.read_got.values())
         shown_twice = sum(1 for n in self.shown.values() if n > 1)
         log("FIGURE load: copies=%d sent=%d delivered=%d duplicates=%d lost=%d queued=%d "
-            "receipts asked=%d got=%d (received %d/%d, read %d/%d) seconds=%.0f seed=%d"
+            "receipts asked=%d got=%d (received %d/%d, read %d/%d) by_datagram=%d seconds=%.0f seed=%d"
             % (len(self.copies), sent, delivered, duplicates, lost, queued, asked, got,
                sum(self.recv_got.values()), sum(self.recv_asked.values()),
-               sum(self.read_got.values()), sum(self.read_asked.values()), elapsed, SEED))
+               sum(self.read_got.values()), sum(self.read_asked.values()),
+               sum(self.by_datagram.values()), elapsed, SEED))
         short = []
         for kind, asked_t, got_t in (("received", self.recv_asked, self.recv_got),
                                      ("read", self.read_asked, self.read_got)):
             for (s, r), n in sorted(asked_t.items()):
                 if got_t.get((s, r), 0) != n:
-                    short.append("%s %s->%s %d/%d" % (kind, r, s, got_t.get((s, r), 0), n))
+                    short.append("%s %s->%s %d/%d (%d came by datagram)"
+                                 % (kind, r, s, got_t.get((s, r), 0), n, self.by_datagram.get((s, r), 0)))
         if short:
             log("      receipts short: " + ", ".join(short[:10]))
-        # A rare receipt that does not come is a known open fault (receipts are never kept, and
-        # one went missing in a loaded run, cause not found yet; docs/reliability.md, "Load"): up to one in 200 is reported, above that the scenario fails. More receipts
-        # than asked always fail.
-        receipts_ok = got == asked or (got < asked and asked - got <= max(1, asked // 200))
-        if receipts_ok and got != asked:
-            log("KNOWN: %d of %d receipts did not come (open fault)" % (asked - got, asked))
+        receipts_ok = got == asked
         errors = ["%s: %s" % (c.comp, e) for c in self.copies for e in c.errors]
         ok = True
         checks = [
@@ -373,9 +373,7 @@ class Load:
             (duplicates == 0 and shown_twice == 0, "no message was archived or shown twice",
              "%d duplicates in archives, %d shown twice" % (duplicates, shown_twice)),
             (queued == 0, "nothing is left queued once every copy is back", "%d rows still queued" % queued),
-            (receipts_ok and (settled or got < asked),
-             "every receipt asked for came, once" if got == asked
-             else "every receipt asked for came, once, but %d (the open fault above)" % (asked - got),
+            (receipts_ok and settled, "every receipt asked for came, once",
              "receipts asked %d, got %d" % (asked, got)),
             (not self.unexpected and strangers == 0, "nothing arrived that was not sent",
              "%d unexpected: %s" % (len(self.unexpected) + strangers, self.unexpected[:3])),

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QHostInfo>
+#include <QLoggingCategory>
 #include <QThread>
 #include <QSet>
 #include <QSqlQuery>
@@ -29,6 +30,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
+
+// What becomes of messages on connections that end (QT_LOGGING_RULES="qm.delivery.debug=true").
+Q_LOGGING_CATEGORY(lcDelivery, "qm.delivery", QtWarningMsg)
 
 namespace {
 // String ids used here.
@@ -67,6 +71,9 @@ constexpr qint64 kLeftInOrderMs = 10000;
 // Peers we lost to a failed link are knocked on this often, at most this many of them.
 constexpr int kLostPeerRetryMs = 10000;
 constexpr int kMaxLostPeers = 1024;
+// After a connection to a peer failed, messages to him go by datagram this long (he may run
+// with the socket transport off, or a firewall keeps us out) before we try to connect again.
+constexpr qint64 kConnectFailedMs = 60000;
 // Notices remembered to drop their copies.
 constexpr int kRecentNotices = 64;
 // Notices handled before the event loop gets its turn again.
@@ -268,6 +275,30 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
     if (isOwnComputer(destination))
         connection = nullptr;
 
+    if (kind == PacketKind::Message && found.isValid() && m_waitForLinks) {
+        // Behind kept ones a message waits too, whatever connection there is by now.
+        const bool behind = storedRow == 0 && m_waitingForLink.contains(destination);
+        bool waiting = false;
+        if (!connection && !behind && !isOwnComputer(destination))
+            connection = linkFor(destination, &waiting);
+        if (behind || (!connection && waiting)) {
+            if (storedRow != 0)
+                return false; // the row stays for the pass after the connection
+            m_waitingForLink.insert(destination);
+            return m_core.InsertSuspended(destination, flag, toName, text, replyTo, QDateTime(), true);
+        }
+        if (storedRow != 0)
+            m_waitingForLink.remove(destination); // the pass sends his kept messages in order
+    }
+    // A receipt goes back on the connection its message came on; when that has ended, or the
+    // message came by datagram, on the one the sender has now.
+    if (kind == PacketKind::Confirmation && (!connection || !connection->isOpen())
+        && !isOwnComputer(destination)) {
+        const QModelIndex user = findUser(destination, true);
+        CPeerConnection* recorded = user.isValid() ? m_tree.UserConnection(user) : nullptr;
+        connection = recorded && recorded->isOpen() ? recorded : openLinkTo(destination);
+    }
+
     const QByteArray wire = buildWire(kind, flag, destination, replyTo, text);
     // Nothing a receiver would refuse leaves here: an empty wire text (a kind or flag that has
     // no digit) or one longer than any copy accepts.
@@ -300,6 +331,14 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
         SendNoticeToListedHosts(kind);
         if (!m_config.onlyListed)
             SendNotice(kind, QStringLiteral("*"));
+    }
+    // No connection to him and no datagram transport: the message is kept (the next passes try
+    // to connect again), not reported as sent.
+    if (kind == PacketKind::Message && !toAll && !isOwnComputer(destination)
+        && !(m_config.mailslotsOn && m_mailslot)) {
+        if (storedRow != 0)
+            return false;
+        return m_core.InsertSuspended(destination, flag, toName, text, replyTo, QDateTime(), true);
     }
     Packet packet = PacketCodec::ParsePacket(wire, m_codec);
     if (kind == PacketKind::Message)
@@ -355,14 +394,23 @@ void CNetwork::checkInFlight()
                 acknowledged(*it);
             // Acknowledged is not yet archived: the peer's program reads what its system took
             // in a moment later. Kept a little while, for a reset (below).
-            if (it->ackedAt != 0 && m_clock.elapsed() + 1 - it->ackedAt > kAckedKeepMs)
+            if (it->ackedAt != 0 && m_clock.elapsed() + 1 - it->ackedAt > kAckedKeepMs) {
+                qCDebug(lcDelivery) << "arrived" << it->destination << "end" << it->endOffset;
                 it = m_inFlight.erase(it);
+            }
             else
                 ++it;
             continue;
         }
         InFlight f = *it;
         it = m_inFlight.erase(it);
+        if (c)
+            qCDebug(lcDelivery) << "ended" << f.destination << "end" << f.endOffset << "acked at" << f.ackedAt
+                                << "written" << c->bytesWritten() << "acknowledged" << c->acknowledgedBytes()
+                                << "by peer" << c->closedByPeer() << "reset" << c->wasReset();
+        else
+            qCDebug(lcDelivery) << "ended" << f.destination << "end" << f.endOffset << "acked at" << f.ackedAt
+                                << "connection gone";
         if (f.ackedAt == 0 && c && f.endOffset <= c->acknowledgedBytes())
             acknowledged(f); // before the end, though not yet looked at
         // Acknowledged by the peer's system is not yet archived by his program. When the link
@@ -664,17 +712,57 @@ void CNetwork::OnPresenceNotice(const QString& computer, quint8 kind, const QHos
         SendPacket(ownStatus(), computer, nullptr, 0);
         return;
     }
+    connectTo(computer, from);
+}
+
+void CNetwork::connectTo(const QString& computer, const QHostAddress& address)
+{
     auto* connection = new CPeerConnection(new QTcpSocket, m_codec, this);
     connection->setPeerName(computer);
     adoptConnection(connection);
     connect(connection, &CPeerConnection::connected, this, [this, connection, computer] {
         // The peer records this connection for us when our introduction arrives; we record it
         // for him too, or our messages to him would go by datagram until he first spoke on it.
-        if (SendPacket(ownStatus(), computer, connection, 0))
-            m_tree.SetUserConnection(computer, connection);
+        if (!SendPacket(ownStatus(), computer, connection, 0))
+            return;
+        m_tree.SetUserConnection(computer, connection);
+        m_connectFailed.remove(computer);
+        // Messages that waited for this connection go now, before anything newer can.
+        if (m_waitingForLink.contains(computer))
+            SendDueSuspended();
+    });
+    connect(connection, &CPeerConnection::connectFailed, this, [this, computer] {
+        const qint64 now = m_clock.elapsed();
+        if (m_connectFailed.size() >= kMaxLostPeers)
+            m_connectFailed.removeIf([now](const auto& e) { return now - e.value() > kConnectFailedMs; });
+        if (m_connectFailed.size() < kMaxLostPeers)
+            m_connectFailed.insert(computer, now);
     });
     connect(connection, &CPeerConnection::connectFailed, connection, &QObject::deleteLater);
-    connection->connectToPeer(from, computer, m_config.portNormal, m_config.waitConnectTime);
+    connection->connectToPeer(address, computer, m_config.portNormal, m_config.waitConnectTime);
+}
+
+CPeerConnection* CNetwork::linkFor(const QString& computer, bool* waiting)
+{
+    *waiting = false;
+    if (!m_config.socketsOn || m_stopped || computer.isEmpty())
+        return nullptr;
+    const QModelIndex linked = findUser(computer, true);
+    if (CPeerConnection* c = linked.isValid() ? m_tree.UserConnection(linked) : nullptr; c && c->isOpen())
+        return c;
+    if (CPeerConnection* c = openLinkTo(computer))
+        return c;
+    for (const QPointer<CPeerConnection>& c : std::as_const(m_connections))
+        if (c && !c->isBroken() && !c->isOpen() && c->peerName() == computer) {
+            *waiting = true; // being opened
+            return nullptr;
+        }
+    const auto failed = m_connectFailed.constFind(computer);
+    if (failed != m_connectFailed.cend() && m_clock.elapsed() - *failed < kConnectFailedMs)
+        return nullptr;
+    connectTo(computer, m_peerAddresses.value(computer));
+    *waiting = true;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -976,16 +1064,15 @@ bool CNetwork::sendSuspended(quint8 kind, const QString& to, quint8 flag, const 
 {
     const QModelIndex found = findUser(to, false);
     CPeerConnection* connection = found.isValid() ? m_tree.UserConnection(found) : nullptr;
-    if (!connection && m_config.socketsOn) {
+    if (!connection && found.isValid()) {
         // A user who comes back is often heard by datagram first, a moment before his entry
         // records a connection. Kept messages wait for that connection (or take one that is open
         // already) rather than go as datagrams: a receiver busy with hundreds of them drops
         // datagrams, and nobody would know.
-        connection = openLinkTo(to);
-        if (!connection)
-            for (const QPointer<CPeerConnection>& c : std::as_const(m_connections))
-                if (c && !c->isBroken() && !c->isOpen() && c->peerName() == to)
-                    return false; // still connecting: the next pass sends on it
+        bool waiting = false;
+        connection = linkFor(to, &waiting);
+        if (!connection && waiting)
+            return false; // the pass after the connection sends it
     }
     return SendPacket(kind, to, connection, flag, toName, text, replyTo);
 }

@@ -97,6 +97,13 @@ public:
     void setConnectionLimit(int limit) { m_connectionLimit = limit; }
     int connectionCount() const;
 
+    // A message to a user on line whose entry records no connection yet (he was heard of by
+    // datagram, or his connection just ended) is kept and goes with the delivery pass that
+    // follows the connection we open to him: a datagram may be dropped by a busy receiver, and
+    // nobody would know. Only a peer we could not connect to a moment ago gets datagrams. Off,
+    // such a message goes by datagram at once (for a caller that waits for the link itself).
+    void setWaitForLinks(bool wait) { m_waitForLinks = wait; }
+
 Q_SIGNALS:
     // A message was queued (the sound seam: mode of "NewMsg").
     void newMessage(const Packet& packet);
@@ -141,6 +148,12 @@ private:
     QModelIndex findUser(const QString& name, bool needConnection) const;
     // An open connection to that computer when his tree entry records none.
     CPeerConnection* openLinkTo(const QString& computer) const;
+    // An open connection to a user on line, recorded or not. Without one, waiting is true
+    // when one is being opened (started here if need be); false when he cannot be connected
+    // to just now (sockets off, or the last attempt failed): then only a datagram reaches him.
+    CPeerConnection* linkFor(const QString& computer, bool* waiting);
+    // Opens a connection to a computer (at the address given, else by name) that introduces us.
+    void connectTo(const QString& computer, const QHostAddress& address);
 
     CAppCore& m_core;
     UserTreeModel& m_tree;
@@ -195,5 +208,11 @@ private:
     HostListNotifier* m_listed = nullptr;
     QHash<QString, QHostAddress> m_peerAddresses;
     QHash<QString, QDateTime> m_lostPeers;
+    bool m_waitForLinks = true;
+    // Computers whose messages wait in the table for a connection: until a delivery pass sent
+    // them, newer messages to him wait too, so that they do not overtake.
+    QSet<QString> m_waitingForLink;
+    // When a connection to a computer last failed (monotonic ms).
+    QHash<QString, qint64> m_connectFailed;
     QTimer* m_retryTimer = nullptr;
 };

@@ -1,0 +1,173 @@
+// Messages to a user whose entry has no connection (he was heard of by datagram, or his connection
+// just ended) wait for the connection this copy opens to him and then go on it in order; a receipt
+// for a message that came by datagram goes back on the sender's connection; with no way to reach
+// him the message stays kept instead of counting as sent.
+#include <QNetworkInterface>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "core/app/appcore.h"
+#include "core/mainui/usertreemodel.h"
+#include "core/net/framereader.h"
+#include "core/net/framewriter.h"
+#include "core/net/network.h"
+#include "core/net/packetcodec.h"
+#include "core/store/messagedatabase.h"
+
+namespace {
+
+constexpr quint16 kPort = 30027;
+constexpr int kPatience = 20000;
+const QHostAddress kSelf(QStringLiteral("127.0.0.1"));
+
+bool onlyLoopbackIsUp()
+{
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces())
+        if ((iface.flags() & QNetworkInterface::IsUp) && !(iface.flags() & QNetworkInterface::IsLoopBack))
+            return false;
+    return true;
+}
+
+// A copy named SELF on 127.0.0.1 with the socket transport only.
+struct Fixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<CAppCore> core;
+    UserTreeModel tree{QStringLiteral("All"), QStringLiteral("Default")};
+    std::unique_ptr<CNetwork> network;
+
+    Fixture()
+    {
+        QFile cfg(dir.filePath(QStringLiteral("QMNetwork.cfg")));
+        if (cfg.open(QIODevice::WriteOnly))
+            cfg.write("Use_mailslots=FALSE\nPort_normal=" + QByteArray::number(kPort)
+                      + "\nPort_broadcast=30025\nWaitConnect_Time=2\n");
+        cfg.close();
+        core = std::make_unique<CAppCore>(CAppCore::Options{dir.path(), QStringLiteral("SELF"), QStringLiteral("me"), {}});
+        core->LoadSettings();
+        network = std::make_unique<CNetwork>(*core, tree);
+        tree.setSender(network.get());
+        network->setBindAddress(kSelf);
+    }
+
+    // A packet from computer as the dispatcher gets it from a datagram (no connection).
+    void datagramFrom(const QString& computer, quint8 kind, quint8 flag, const QString& text = QString())
+    {
+        const QByteArray wire = PacketCodec::BuildPacket(QDateTime::currentDateTime(), computer, QStringLiteral("peer"),
+                                                         kind, flag, QStringLiteral("SELF"), QStringLiteral("0"),
+                                                         text, TextCodec());
+        network->DispatchPacket(PacketCodec::ParsePacket(wire, TextCodec()));
+    }
+
+    int kept()
+    {
+        QSqlQuery q(core->database()->connection());
+        return q.exec(QStringLiteral("SELECT count(*) FROM Suspend")) && q.next() ? q.value(0).toInt() : -1;
+    }
+};
+
+// The far end: takes one connection and collects the packets that come on it.
+struct Peer
+{
+    QTcpServer server;
+    QTcpSocket* socket = nullptr;
+    FrameReader reader{TextCodec()};
+    QList<Packet> packets;
+
+    explicit Peer(const QHostAddress& address)
+    {
+        if (!server.listen(address, kPort))
+            return;
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] {
+                reader.append(socket->readAll());
+                while (auto frame = reader.next())
+                    packets.append(PacketCodec::ParsePacket(*frame, TextCodec()));
+            });
+        });
+    }
+
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const Packet& p : packets)
+            if (p.kind == PacketKind::Message)
+                out.append(p.text);
+        return out;
+    }
+};
+
+} // namespace
+
+class TestLinks : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        if (!qEnvironmentVariableIsSet("QM_PRIVATE_NET") || !onlyLoopbackIsUp())
+            QSKIP("needs a private network namespace (scripts/test.sh sets QM_PRIVATE_NET there)");
+    }
+
+    void messagesWaitForTheLinkInOrder()
+    {
+        Fixture f;
+        QVERIFY(f.network->StartTransports());
+        Peer peer{QHostAddress(QStringLiteral("127.0.0.2"))};
+        QVERIFY(peer.server.isListening());
+        const QString computer = QStringLiteral("127.0.0.2"); // a name that is its own address
+        f.datagramFrom(computer, PacketKind::Online, 0);
+        QVERIFY(f.tree.FindUserItem(computer, QModelIndex(), false, false).isValid());
+
+        // Nothing carries a message to him yet: both are kept while we connect.
+        QVERIFY(f.network->SendPacket(PacketKind::Message, computer, nullptr, 0, QString(), QStringLiteral("first")));
+        QVERIFY(f.network->SendPacket(PacketKind::Message, computer, nullptr, 0, QString(), QStringLiteral("second")));
+        QCOMPARE(f.kept(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.messages(), (QStringList{QStringLiteral("first"), QStringLiteral("second")}),
+                                  kPatience);
+        QVERIFY(!peer.packets.isEmpty());
+        QCOMPARE(peer.packets.first().kind, quint8(PacketKind::Online)); // we introduce ourselves first
+        // Once they went, the next goes at once on the same connection, after them.
+        const QModelIndex item = f.tree.FindUserItem(computer, QModelIndex(), false, true);
+        QVERIFY(item.isValid());
+        QVERIFY(f.network->SendPacket(PacketKind::Message, computer, f.tree.UserConnection(item), 0, QString(),
+                                      QStringLiteral("third")));
+        QTRY_COMPARE_WITH_TIMEOUT(peer.messages().size(), 3, kPatience);
+        QCOMPARE(peer.messages().last(), QStringLiteral("third"));
+        // Their rows go as the peer's system acknowledges them.
+        QTRY_COMPARE_WITH_TIMEOUT(f.kept(), 0, kPatience);
+
+        // A receipt for a message that came by datagram goes back on his connection.
+        f.datagramFrom(computer, PacketKind::Message, 1, QStringLiteral("by datagram"));
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(peer.packets.cbegin(), peer.packets.cend(),
+                                             [](const Packet& p) {
+                                                 return p.kind == PacketKind::Confirmation && p.flag == 1;
+                                             }),
+                                 kPatience);
+    }
+
+    void unreachableUserKeepsTheMessage()
+    {
+        // Nobody listens at his address and datagrams are off: the message must not count as
+        // sent into nowhere; it stays kept for a later try.
+        Fixture f;
+        QVERIFY(f.network->StartTransports());
+        const QString computer = QStringLiteral("127.0.0.3");
+        f.datagramFrom(computer, PacketKind::Online, 0);
+        QVERIFY(f.network->SendPacket(PacketKind::Message, computer, nullptr, 0, QString(), QStringLiteral("kept")));
+        QCOMPARE(f.kept(), 1);
+        QTest::qWait(500); // the connection is refused
+        QVERIFY(f.network->SendDueSuspended());
+        QCOMPARE(f.kept(), 1);
+        QVERIFY(f.network->SendPacket(PacketKind::Message, computer, nullptr, 0, QString(), QStringLiteral("again")));
+        QCOMPARE(f.kept(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinks)
+#include "tst_links.moc"
