@@ -157,7 +157,7 @@ void NodeApp::showOneMessage()
               {{QStringLiteral("id"), p->id}, {QStringLiteral("computer"), p->computer},
                {QStringLiteral("nick"), p->nick}, {QStringLiteral("text"), p->text},
                {QStringLiteral("flag"), p->flag}, {QStringLiteral("reply"), p->replyTo},
-               {QStringLiteral("via"), p->connection ? QStringLiteral("connection") : QStringLiteral("datagram")}});
+               {QStringLiteral("via"), p->cameByConnection ? QStringLiteral("connection") : QStringLiteral("datagram")}});
     m_shown.push_back(*p);
     m_shownBytes += IncomingQueue::bytesOf(*p);
     // Bounded like the queue: a flood of messages nobody reads must not grow without end. The

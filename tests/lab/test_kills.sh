@@ -189,5 +189,11 @@ echo "FIGURE kills: link flapping sent=$n4 delivered=$((n4 - lost)) duplicates=$
 lab_pass "link flapping: every message arrived exactly once"
 [ "$(queued "$S_DB")" = 0 ] || lab_fail "S still keeps $(queued "$S_DB") messages"
 lab_pass "nothing is left queued"
+# Every copy here speaks TCP: a message that came by datagram went a way that can drop it
+# unnoticed (the sender listed its recipient before a connection to him was made).
+by_datagram=$(cat "$LAB_DIR"/[SRW].events | grep -c '"event":"message".*"via":"datagram"')
+echo "FIGURE kills: messages that came by datagram=$by_datagram"
+[ "$by_datagram" = 0 ] || lab_fail "$by_datagram messages came by datagram instead of on a connection"
+lab_pass "every message came on a connection"
 for c in S R W; do node_stop "$c"; done
 lab_pass "all copies stop in order"

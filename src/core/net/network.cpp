@@ -71,8 +71,8 @@ constexpr qint64 kLeftInOrderMs = 10000;
 // Peers we lost to a failed link are knocked on this often, at most this many of them.
 constexpr int kLostPeerRetryMs = 10000;
 constexpr int kMaxLostPeers = 1024;
-// After a connection to a peer failed, messages to him go by datagram this long (he may run
-// with the socket transport off, or a firewall keeps us out) before we try to connect again.
+// After a peer refused a connection, messages to him go by datagram this long (he runs with the
+// socket transport off) before we try to connect again.
 constexpr qint64 kConnectFailedMs = 60000;
 // Notices remembered to drop their copies.
 constexpr int kRecentNotices = 64;
@@ -731,12 +731,22 @@ void CNetwork::connectTo(const QString& computer, const QHostAddress& address)
         if (m_waitingForLink.contains(computer))
             SendDueSuspended();
     });
-    connect(connection, &CPeerConnection::connectFailed, this, [this, computer] {
-        const qint64 now = m_clock.elapsed();
-        if (m_connectFailed.size() >= kMaxLostPeers)
-            m_connectFailed.removeIf([now](const auto& e) { return now - e.value() > kConnectFailedMs; });
-        if (m_connectFailed.size() < kMaxLostPeers)
-            m_connectFailed.insert(computer, now);
+    connect(connection, &CPeerConnection::connectFailed, this, [this, connection, computer] {
+        if (connection->wasRefused()) {
+            // He runs without the socket transport: datagrams are the way to him for a while.
+            const qint64 now = m_clock.elapsed();
+            if (m_connectFailed.size() >= kMaxLostPeers)
+                m_connectFailed.removeIf([now](const auto& e) { return now - e.value() > kConnectFailedMs; });
+            if (m_connectFailed.size() < kMaxLostPeers)
+                m_connectFailed.insert(computer, now);
+        } else if (m_waitingForLink.contains(computer) && findUser(computer, false).isValid()
+                   && !findUser(computer, true).isValid()) {
+            // No answer from a user whose messages wait for this connection: as when a write
+            // fails, he is gone (his messages go off line with him) until he answers a knock.
+            m_tree.UpdateUser(computer, QString(), PacketKind::Leaving, nullptr, PacketFlag::ChatLeft);
+            SendNotice(PacketKind::Hello, computer);
+            rememberLostPeer(computer);
+        }
     });
     connect(connection, &CPeerConnection::connectFailed, connection, &QObject::deleteLater);
     connection->connectToPeer(address, computer, m_config.portNormal, m_config.waitConnectTime);
@@ -925,6 +935,7 @@ void CNetwork::onFrame(CPeerConnection* connection, const QByteArray& text)
 {
     Packet p = PacketCodec::ParsePacket(text, m_codec);
     p.connection = connection;
+    p.cameByConnection = true;
     if (!p.computer.isEmpty() && p.computer != connection->peerName()) {
         connection->setPeerName(p.computer);
         if (!isOwnComputer(p.computer))

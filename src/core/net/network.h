@@ -100,7 +100,8 @@ public:
     // A message to a user on line whose entry records no connection yet (he was heard of by
     // datagram, or his connection just ended) is kept and goes with the delivery pass that
     // follows the connection we open to him: a datagram may be dropped by a busy receiver, and
-    // nobody would know. Only a peer we could not connect to a moment ago gets datagrams. Off,
+    // nobody would know. Only a peer that refused a connection a moment ago (he runs without the
+    // socket transport) gets datagrams; one that does not answer at all leaves the list. Off,
     // such a message goes by datagram at once (for a caller that waits for the link itself).
     void setWaitForLinks(bool wait) { m_waitForLinks = wait; }
 
@@ -150,7 +151,8 @@ private:
     CPeerConnection* openLinkTo(const QString& computer) const;
     // An open connection to a user on line, recorded or not. Without one, waiting is true
     // when one is being opened (started here if need be); false when he cannot be connected
-    // to just now (sockets off, or the last attempt failed): then only a datagram reaches him.
+    // to just now (sockets off here, or he refused within the last minute): then only a
+    // datagram reaches him.
     CPeerConnection* linkFor(const QString& computer, bool* waiting);
     // Opens a connection to a computer (at the address given, else by name) that introduces us.
     void connectTo(const QString& computer, const QHostAddress& address);
@@ -212,7 +214,7 @@ private:
     // Computers whose messages wait in the table for a connection: until a delivery pass sent
     // them, newer messages to him wait too, so that they do not overtake.
     QSet<QString> m_waitingForLink;
-    // When a connection to a computer last failed (monotonic ms).
+    // When a computer last refused a connection (monotonic ms).
     QHash<QString, qint64> m_connectFailed;
     QTimer* m_retryTimer = nullptr;
 };

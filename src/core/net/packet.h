@@ -47,6 +47,7 @@ struct Packet
     QString id;              // message identifier: stamp + computer, everything before the first separator
     QString replyTo;         // identifier of the answered message, or "0"
     QPointer<CPeerConnection> connection; // TCP connection it arrived on; null for mailslot/loopback
+    bool cameByConnection = false; // arrived on a TCP connection (which may have ended since)
 };
 
 Q_DECLARE_METATYPE(Packet)
