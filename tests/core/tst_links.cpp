@@ -1,7 +1,8 @@
 // Messages to a user whose entry has no connection (he was heard of by datagram, or his connection
 // just ended) wait for the connection this copy opens to him and then go on it in order; a receipt
 // for a message that came by datagram goes back on the sender's connection; with no way to reach
-// him the message stays kept instead of counting as sent.
+// him the message stays kept instead of counting as sent; a receipt whose sender's program ended
+// goes on his next connection.
 #include <QNetworkInterface>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/socket.h>
 
 #include "core/app/appcore.h"
 #include "core/mainui/usertreemodel.h"
@@ -102,6 +104,32 @@ struct Peer
     }
 };
 
+// A copy at 127.0.0.2 that connects to SELF and introduces itself as computer.
+std::unique_ptr<QTcpSocket> dialIn(const QString& computer)
+{
+    auto s = std::make_unique<QTcpSocket>();
+    if (!s->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0))
+        return nullptr;
+    s->connectToHost(kSelf, kPort);
+    if (!s->waitForConnected(kPatience))
+        return nullptr;
+    s->write(FrameWriter::frame(PacketCodec::BuildPacket(QDateTime::currentDateTime(), computer, QStringLiteral("peer"),
+                                                         PacketKind::Online, 0, QStringLiteral("SELF"),
+                                                         QStringLiteral("0"), QString(), TextCodec())));
+    s->waitForBytesWritten(kPatience);
+    return s;
+}
+
+// The packets that came on a socket so far.
+QList<Packet> packetsOn(QTcpSocket& s, FrameReader& reader)
+{
+    QList<Packet> out;
+    reader.append(s.readAll());
+    while (auto frame = reader.next())
+        out.append(PacketCodec::ParsePacket(*frame, TextCodec()));
+    return out;
+}
+
 } // namespace
 
 class TestLinks : public QObject
@@ -148,6 +176,35 @@ private Q_SLOTS:
                                              [](const Packet& p) {
                                                  return p.kind == PacketKind::Confirmation && p.flag == 1;
                                              }),
+                                 kPatience);
+    }
+
+    void receiptWaitsForTheNextConnection()
+    {
+        // His program ended (a reset) before the user read his message: the read receipt goes
+        // on the connection of his next start instead of into nowhere.
+        Fixture f;
+        QVERIFY(f.network->StartTransports());
+        const QString computer = QStringLiteral("PEERA");
+        auto first = dialIn(computer);
+        QVERIFY(first);
+        QTRY_VERIFY_WITH_TIMEOUT(f.tree.FindUserItem(computer, QModelIndex(), false, true).isValid(), kPatience);
+        const linger reset{1, 0}; // closing resets, as the end of a killed program with unread bytes
+        ::setsockopt(int(first->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        first->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.tree.FindUserItem(computer, QModelIndex(), false, true).isValid(), kPatience);
+        QVERIFY(f.network->SendPacket(PacketKind::Confirmation, computer, nullptr, 2));
+
+        auto second = dialIn(computer);
+        QVERIFY(second);
+        QTRY_VERIFY_WITH_TIMEOUT(f.tree.FindUserItem(computer, QModelIndex(), false, true).isValid(), kPatience);
+        QVERIFY(f.network->SendDueSuspended());
+        FrameReader reader;
+        QList<Packet> got;
+        QTRY_VERIFY_WITH_TIMEOUT((got += packetsOn(*second, reader),
+                                  std::any_of(got.cbegin(), got.cend(), [](const Packet& p) {
+                                      return p.kind == PacketKind::Confirmation && p.flag == 2;
+                                  })),
                                  kPatience);
     }
 

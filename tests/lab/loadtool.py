@@ -24,6 +24,8 @@ import time
 RATE = float(os.environ.get("QM_LOAD_RATE", "60"))          # messages a second, all copies
 AWAY_SECONDS = float(os.environ.get("QM_LOAD_AWAY", "20"))  # how long a copy stays away
 SEED = int(os.environ.get("QM_LOAD_SEED", str(int(time.time()))))
+# Absences may overlap (a copy leaves while another is away): QM_LOAD_OVERLAP=1.
+OVERLAP = os.environ.get("QM_LOAD_OVERLAP", "") not in ("", "0")
 DEADLINE = time.monotonic() + float(os.environ.get("QM_LOAD_TIMEOUT", "3000"))
 
 
@@ -286,7 +288,7 @@ class Load:
             # One absence at a time: a copy that is away hears nothing of the others' comings and
             # goings (see docs/reliability.md, "Load").
             while plan and sent >= plan[0][0] * total and \
-                    not any(getattr(c, "away", None) for c in self.copies):
+                    (OVERLAP or not any(getattr(c, "away", None) for c in self.copies)):
                 _, who, how = plan.pop(0)
                 self.leave(who, how)
                 started = time.monotonic() - sent / RATE

@@ -74,6 +74,10 @@ constexpr int kMaxLostPeers = 1024;
 // After a peer refused a connection, messages to him go by datagram this long (he runs with the
 // socket transport off) before we try to connect again.
 constexpr qint64 kConnectFailedMs = 60000;
+// Receipts whose connection broke wait this long for the user's next connection, at most this
+// many of them.
+constexpr qint64 kReceiptOwedMs = 10 * 60 * 1000;
+constexpr size_t kMaxReceiptsOwed = 4096;
 // Notices remembered to drop their copies.
 constexpr int kRecentNotices = 64;
 // Notices handled before the event loop gets its turn again.
@@ -297,6 +301,19 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
         const QModelIndex user = findUser(destination, true);
         CPeerConnection* recorded = user.isValid() ? m_tree.UserConnection(user) : nullptr;
         connection = recorded && recorded->isOpen() ? recorded : openLinkTo(destination);
+        if (!connection && m_config.socketsOn && !m_stopped
+            && !(m_config.mailslotsOn && m_mailslot && refusedRecently(destination))) {
+            // No connection to him now (his program ended, his link broke, or his message came
+            // by datagram): the receipt waits for his next one rather than go as a datagram he
+            // may never hear. Only a copy without the socket transport gets it by datagram.
+            InFlight owed{nullptr, 0, destination, flag, QString(), QString(), QString()};
+            owed.receipt = true;
+            keepUnsent(owed);
+            bool waiting = false;
+            if (findUser(destination, false).isValid())
+                linkFor(destination, &waiting);
+            return true;
+        }
     }
 
     const QByteArray wire = buildWire(kind, flag, destination, replyTo, text);
@@ -313,10 +330,11 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
             if (CPeerConnection* recorded = m_tree.UserConnection(found))
                 connection = recorded;
         bool result = SendOnConnection(connection, wire, destination);
+        const bool receipt = kind == PacketKind::Confirmation;
         const bool keep = kind == PacketKind::Message || flag > 4;
-        if (result && keep) {
+        if (result && (keep || receipt)) {
             m_inFlight.push_back({connection, connection->bytesWritten(), destination, flag,
-                                  toName, text, replyTo, storedRow});
+                                  toName, text, replyTo, storedRow, 0, receipt});
             if (storedRow != 0 && m_core.database())
                 m_core.database()->pending().inFlight.insert(storedRow);
             if (!m_inFlightTimer->isActive())
@@ -436,7 +454,7 @@ void CNetwork::checkInFlight()
         }
         // A message the table refuses now (a full disk) waits here and is tried again with
         // every delivery pass: it was accepted for sending and must not be lost meanwhile.
-        m_unsaved.push_back(f);
+        keepUnsent(f);
     }
     dropDeliveredRows(delivered);
     while (!m_doubtful.empty() && m_doubtful.front().first <= m_clock.elapsed()) {
@@ -445,7 +463,7 @@ void CNetwork::checkInFlight()
         const auto left = m_leftInOrder.constFind(f.destination);
         if (left != m_leftInOrder.cend() && m_clock.elapsed() - *left < kLeftInOrderMs)
             continue;
-        m_unsaved.push_back(f);
+        keepUnsent(f);
         lost.insert(f.destination);
     }
     if (!m_unsaved.empty())
@@ -462,6 +480,46 @@ void CNetwork::checkInFlight()
     }
     if (!lost.isEmpty())
         showText(kCouldNotSend);
+}
+
+void CNetwork::keepUnsent(const InFlight& f)
+{
+    if (!f.receipt) {
+        m_unsaved.push_back(f);
+        return;
+    }
+    if (m_receiptsOwed.size() >= kMaxReceiptsOwed)
+        m_receiptsOwed.pop_front();
+    m_receiptsOwed.emplace_back(m_clock.elapsed(), f);
+}
+
+void CNetwork::sendOwedReceipts()
+{
+    // In the order they were written; those of users still without a connection wait.
+    std::deque<std::pair<qint64, InFlight>> owed;
+    owed.swap(m_receiptsOwed);
+    for (auto& [since, f] : owed) {
+        if (m_clock.elapsed() - since > kReceiptOwedMs)
+            continue;
+        const QModelIndex user = findUser(f.destination, true);
+        CPeerConnection* c = user.isValid() ? m_tree.UserConnection(user) : nullptr;
+        if (c && c->isOpen() && SendPacket(PacketKind::Confirmation, f.destination, c, f.flag))
+            continue;
+        if (m_config.mailslotsOn && m_mailslot && refusedRecently(f.destination)) {
+            SendPacket(PacketKind::Confirmation, f.destination, nullptr, f.flag); // by datagram
+            continue;
+        }
+        m_receiptsOwed.emplace_back(since, f);
+        bool waiting = false;
+        if (findUser(f.destination, false).isValid())
+            linkFor(f.destination, &waiting);
+    }
+}
+
+bool CNetwork::refusedRecently(const QString& computer) const
+{
+    const auto refused = m_connectFailed.constFind(computer);
+    return refused != m_connectFailed.cend() && m_clock.elapsed() - *refused < kConnectFailedMs;
 }
 
 void CNetwork::noteLeaving(const QString& computer)
@@ -504,12 +562,12 @@ void CNetwork::settleInFlight(int waitMs)
     for (const auto& d : m_doubtful) {
         const auto left = m_leftInOrder.constFind(d.second.destination);
         if (left == m_leftInOrder.cend() || m_clock.elapsed() - *left >= kLeftInOrderMs)
-            m_unsaved.push_back(d.second);
+            keepUnsent(d.second);
     }
     m_doubtful.clear();
     for (const InFlight& f : m_inFlight) {
         if (f.rowId == 0)
-            m_unsaved.push_back(f);
+            keepUnsent(f);
         else if (MessageDatabase* db = m_core.database())
             db->pending().inFlight.remove(f.rowId);
     }
@@ -767,8 +825,7 @@ CPeerConnection* CNetwork::linkFor(const QString& computer, bool* waiting)
             *waiting = true; // being opened
             return nullptr;
         }
-    const auto failed = m_connectFailed.constFind(computer);
-    if (failed != m_connectFailed.cend() && m_clock.elapsed() - *failed < kConnectFailedMs)
+    if (refusedRecently(computer))
         return nullptr;
     connectTo(computer, m_peerAddresses.value(computer));
     *waiting = true;
@@ -1060,6 +1117,8 @@ bool CNetwork::SendDueSuspended()
 {
     if (!m_unsaved.empty())
         storeUnsaved(false);
+    if (!m_receiptsOwed.empty())
+        sendOwedReceipts();
     if (!m_core.IsDatabaseOpen())
         return false;
     return SuspendedStore::SendDueSuspended(*m_core.database(), *this, QDateTime::currentDateTime());

@@ -191,7 +191,17 @@ private:
         qint64 rowId = 0;
         // When the peer's system acknowledged it (monotonic ms; 0 not yet).
         qint64 ackedAt = 0;
+        // A receipt (kind 9) rather than a message: never stored, owed in memory instead.
+        bool receipt = false;
     };
+    // A message of a broken connection goes back to the store; a receipt is owed to its user.
+    void keepUnsent(const InFlight& f);
+    // Receipts whose connection broke before they were acknowledged, with the time they were
+    // written (monotonic ms): they go on the user's next connection, within kReceiptOwedMs.
+    std::deque<std::pair<qint64, InFlight>> m_receiptsOwed;
+    void sendOwedReceipts();
+    // The computer refused a connection within the last minute (he runs without sockets).
+    bool refusedRecently(const QString& computer) const;
     // Removes the stored rows of acknowledged messages.
     void dropDeliveredRows(const QList<qint64>& rows);
     // At the end: waits up to waitMs for acknowledgements, keeps what is still unacknowledged.
