@@ -71,8 +71,8 @@ constexpr qint64 kLeftInOrderMs = 10000;
 // Peers we lost to a failed link are knocked on this often, at most this many of them.
 constexpr int kLostPeerRetryMs = 10000;
 constexpr int kMaxLostPeers = 1024;
-// After a peer refused a connection, messages to him go by datagram this long (he runs with the
-// socket transport off) before we try to connect again.
+// After a connection failed to a peer that never spoke on one, messages to him go by datagram this
+// long (he runs with the socket transport off) before we try to connect again.
 constexpr qint64 kConnectFailedMs = 60000;
 // Receipts whose connection broke wait this long for the user's next connection, at most this
 // many of them.
@@ -789,18 +789,20 @@ void CNetwork::connectTo(const QString& computer, const QHostAddress& address)
         if (m_waitingForLink.contains(computer))
             SendDueSuspended();
     });
-    connect(connection, &CPeerConnection::connectFailed, this, [this, connection, computer] {
-        if (connection->wasRefused()) {
-            // He runs without the socket transport: datagrams are the way to him for a while.
+    connect(connection, &CPeerConnection::connectFailed, this, [this, computer] {
+        if (!m_heardOnConnection.contains(computer)) {
+            // Never heard on a connection, and none can be made to him: he runs without the
+            // socket transport (or a firewall keeps us out), and datagrams are the way to him
+            // for a while.
             const qint64 now = m_clock.elapsed();
             if (m_connectFailed.size() >= kMaxLostPeers)
                 m_connectFailed.removeIf([now](const auto& e) { return now - e.value() > kConnectFailedMs; });
             if (m_connectFailed.size() < kMaxLostPeers)
                 m_connectFailed.insert(computer, now);
-        } else if (m_waitingForLink.contains(computer) && findUser(computer, false).isValid()
-                   && !findUser(computer, true).isValid()) {
-            // No answer from a user whose messages wait for this connection: as when a write
-            // fails, he is gone (his messages go off line with him) until he answers a knock.
+        } else if (findUser(computer, false).isValid() && !findUser(computer, true).isValid()) {
+            // He spoke on connections before: his program is not running any more, or his link
+            // is down. As when a write fails, he is gone (his kept messages go off line with him) until
+            // he answers a knock. A copy that quit while we were cut off is still listed so.
             m_tree.UpdateUser(computer, QString(), PacketKind::Leaving, nullptr, PacketFlag::ChatLeft);
             SendNotice(PacketKind::Hello, computer);
             rememberLostPeer(computer);
@@ -993,6 +995,8 @@ void CNetwork::onFrame(CPeerConnection* connection, const QByteArray& text)
     Packet p = PacketCodec::ParsePacket(text, m_codec);
     p.connection = connection;
     p.cameByConnection = true;
+    if (!p.computer.isEmpty() && m_heardOnConnection.size() < kMaxLostPeers)
+        m_heardOnConnection.insert(p.computer);
     if (!p.computer.isEmpty() && p.computer != connection->peerName()) {
         connection->setPeerName(p.computer);
         if (!isOwnComputer(p.computer))

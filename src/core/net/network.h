@@ -100,8 +100,9 @@ public:
     // A message to a user on line whose entry records no connection yet (he was heard of by
     // datagram, or his connection just ended) is kept and goes with the delivery pass that
     // follows the connection we open to him: a datagram may be dropped by a busy receiver, and
-    // nobody would know. Only a peer that refused a connection a moment ago (he runs without the
-    // socket transport) gets datagrams; one that does not answer at all leaves the list. Off,
+    // nobody would know. Only a peer that never spoke on a connection and could not be connected
+    // to a moment ago (he runs without the socket transport) gets datagrams; any other that
+    // cannot be connected to leaves the list until he answers. Off,
     // such a message goes by datagram at once (for a caller that waits for the link itself).
     void setWaitForLinks(bool wait) { m_waitForLinks = wait; }
 
@@ -151,7 +152,7 @@ private:
     CPeerConnection* openLinkTo(const QString& computer) const;
     // An open connection to a user on line, recorded or not. Without one, waiting is true
     // when one is being opened (started here if need be); false when he cannot be connected
-    // to just now (sockets off here, or he refused within the last minute): then only a
+    // to just now (sockets off here, or refusedRecently): then only a
     // datagram reaches him.
     CPeerConnection* linkFor(const QString& computer, bool* waiting);
     // Opens a connection to a computer (at the address given, else by name) that introduces us.
@@ -200,7 +201,8 @@ private:
     // written (monotonic ms): they go on the user's next connection, within kReceiptOwedMs.
     std::deque<std::pair<qint64, InFlight>> m_receiptsOwed;
     void sendOwedReceipts();
-    // The computer refused a connection within the last minute (he runs without sockets).
+    // A connection to the computer, who never spoke on one, failed within the last minute (he
+    // runs without sockets).
     bool refusedRecently(const QString& computer) const;
     // Removes the stored rows of acknowledged messages.
     void dropDeliveredRows(const QList<qint64>& rows);
@@ -224,7 +226,10 @@ private:
     // Computers whose messages wait in the table for a connection: until a delivery pass sent
     // them, newer messages to him wait too, so that they do not overtake.
     QSet<QString> m_waitingForLink;
-    // When a computer last refused a connection (monotonic ms).
+    // When a connection to a computer that never spoke on one last failed (monotonic ms).
     QHash<QString, qint64> m_connectFailed;
+    // Computers heard on connections in this run: a failed connection to one of them means his
+    // program is not running or his link is down, not that he goes without the socket transport.
+    QSet<QString> m_heardOnConnection;
     QTimer* m_retryTimer = nullptr;
 };

@@ -195,8 +195,6 @@ void CPeerConnection::onError()
     if (m_attempt > 0 && m_socket->state() != QAbstractSocket::ConnectedState && m_connectTimer
         && m_connectTimer->isActive()) {
         // A connect attempt failed: try the next way.
-        if (m_socket->error() == QAbstractSocket::ConnectionRefusedError)
-            m_refused = true;
         m_connectTimer->stop();
         m_socket->abort();
         attemptConnect();

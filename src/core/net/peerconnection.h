@@ -31,9 +31,6 @@ public:
                        int timeoutSeconds);
 
     bool isOpen() const;
-    // After connectFailed(): some way to the peer answered that nothing listens there (the
-    // peer runs without the socket transport), as opposed to no answer at all.
-    bool wasRefused() const { return m_refused; }
     // True when the connection broke or was refused; such a connection is to be deleted.
     bool isBroken() const { return m_broken; }
     // Queues one packet text, framed. False when the connection is not open or the write failed.
@@ -99,7 +96,6 @@ private:
     bool m_readError = false;
     mutable bool m_reset = false;
     bool m_closedByPeer = false;
-    bool m_refused = false;
     mutable qint64 m_acknowledged = 0;
     qint64 m_bytesWritten = 0;
     QString m_peerName;
