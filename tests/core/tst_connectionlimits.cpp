@@ -17,20 +17,13 @@
 #include "core/net/framewriter.h"
 #include "core/net/network.h"
 #include "core/net/packetcodec.h"
+#include "nettestutil.h"
 
 namespace {
 
 constexpr quint16 kPort = 30017;
 constexpr int kPatience = 20000;
 const QHostAddress kLoopback(QStringLiteral("127.0.0.1"));
-
-bool onlyLoopbackIsUp()
-{
-    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces())
-        if ((iface.flags() & QNetworkInterface::IsUp) && !(iface.flags() & QNetworkInterface::IsLoopBack))
-            return false;
-    return true;
-}
 
 // Sets the soft descriptor limit for the life of the object.
 struct DescriptorLimit
@@ -46,26 +39,9 @@ struct DescriptorLimit
     ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved); }
 };
 
-struct Fixture
+struct Fixture : SocketsOnlyCopy
 {
-    QTemporaryDir dir;
-    std::unique_ptr<CAppCore> core;
-    UserTreeModel tree{QStringLiteral("All"), QStringLiteral("Default")};
-    std::unique_ptr<CNetwork> network;
-
-    Fixture()
-    {
-        QFile cfg(dir.filePath(QStringLiteral("QMNetwork.cfg")));
-        if (cfg.open(QIODevice::WriteOnly))
-            cfg.write("Use_mailslots=FALSE\nPort_normal=" + QByteArray::number(kPort)
-                      + "\nPort_broadcast=30015\nWaitConnect_Time=2\n");
-        cfg.close();
-        core = std::make_unique<CAppCore>(CAppCore::Options{dir.path(), QStringLiteral("SELF"), QStringLiteral("me"), {}});
-        core->LoadSettings();
-        network = std::make_unique<CNetwork>(*core, tree);
-        tree.setSender(network.get());
-        network->setBindAddress(kLoopback);
-    }
+    Fixture() : SocketsOnlyCopy(kPort, 30015) {}
 
     bool connected(const QString& computer) const
     {
@@ -136,7 +112,7 @@ private Q_SLOTS:
     void usersKeepTheirLinks()
     {
         QFETCH(bool, notices);
-        if (!qEnvironmentVariableIsSet("QM_PRIVATE_NET") || !onlyLoopbackIsUp())
+        if (!inPrivateNetwork())
             QSKIP("needs a private network namespace (scripts/test.sh sets QM_PRIVATE_NET there)");
         Fixture f;
         constexpr int kLimit = 8;
@@ -193,7 +169,7 @@ private Q_SLOTS:
 
     void acceptsAgainAfterRunningOut()
     {
-        if (!qEnvironmentVariableIsSet("QM_PRIVATE_NET") || !onlyLoopbackIsUp())
+        if (!inPrivateNetwork())
             QSKIP("needs a private network namespace (scripts/test.sh sets QM_PRIVATE_NET there)");
         Fixture f;
         QVERIFY(f.network->StartTransports());

@@ -12,6 +12,7 @@
 #include "core/files/filereceiver.h"
 #include "core/files/filesender.h"
 #include "core/files/filetransferport.h"
+#include "nettestutil.h"
 
 using Error = FileTransfer::Error;
 
@@ -20,14 +21,6 @@ namespace {
 constexpr quint16 kPort = 30003;
 constexpr int kWait = 1; // seconds; failures by time-out take this long
 constexpr int kPatience = 20000; // ms any single outcome may take on a loaded machine
-
-bool onlyLoopbackIsUp()
-{
-    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces())
-        if ((iface.flags() & QNetworkInterface::IsUp) && !(iface.flags() & QNetworkInterface::IsLoopBack))
-            return false;
-    return true;
-}
 
 QByteArray content(qsizetype n)
 {

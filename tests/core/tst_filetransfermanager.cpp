@@ -16,6 +16,7 @@
 #include "core/net/network.h"
 #include "core/net/packet.h"
 #include "core/net/textcodec.h"
+#include "nettestutil.h"
 
 namespace {
 
@@ -58,14 +59,6 @@ struct Fixture
         manager = std::make_unique<FileTransferManager>(*core, *network, tree);
     }
 };
-
-bool onlyLoopbackIsUp()
-{
-    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces())
-        if ((iface.flags() & QNetworkInterface::IsUp) && !(iface.flags() & QNetworkInterface::IsLoopBack))
-            return false;
-    return true;
-}
 
 // Both ends of a real connection on loopback; the copy keeps the accepted end.
 struct LoopbackLink
@@ -147,7 +140,7 @@ private Q_SLOTS:
 
     void offers()
     {
-        if (!qEnvironmentVariableIsSet("QM_PRIVATE_NET") || !onlyLoopbackIsUp())
+        if (!inPrivateNetwork())
             QSKIP("needs a private network namespace (scripts/test.sh sets QM_PRIVATE_NET there)");
         Fixture f;
         LoopbackLink link;
@@ -191,7 +184,7 @@ private Q_SLOTS:
 
     void offerFloodIsBounded()
     {
-        if (!qEnvironmentVariableIsSet("QM_PRIVATE_NET") || !onlyLoopbackIsUp())
+        if (!inPrivateNetwork())
             QSKIP("needs a private network namespace (scripts/test.sh sets QM_PRIVATE_NET there)");
         Fixture f;
         LoopbackLink link;

@@ -19,6 +19,7 @@
 #include "core/net/network.h"
 #include "core/net/packetcodec.h"
 #include "core/store/messagedatabase.h"
+#include "nettestutil.h"
 
 namespace {
 
@@ -26,35 +27,9 @@ constexpr quint16 kPort = 30027;
 constexpr int kPatience = 20000;
 const QHostAddress kSelf(QStringLiteral("127.0.0.1"));
 
-bool onlyLoopbackIsUp()
+struct Fixture : SocketsOnlyCopy
 {
-    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces())
-        if ((iface.flags() & QNetworkInterface::IsUp) && !(iface.flags() & QNetworkInterface::IsLoopBack))
-            return false;
-    return true;
-}
-
-// A copy named SELF on 127.0.0.1 with the socket transport only.
-struct Fixture
-{
-    QTemporaryDir dir;
-    std::unique_ptr<CAppCore> core;
-    UserTreeModel tree{QStringLiteral("All"), QStringLiteral("Default")};
-    std::unique_ptr<CNetwork> network;
-
-    Fixture()
-    {
-        QFile cfg(dir.filePath(QStringLiteral("QMNetwork.cfg")));
-        if (cfg.open(QIODevice::WriteOnly))
-            cfg.write("Use_mailslots=FALSE\nPort_normal=" + QByteArray::number(kPort)
-                      + "\nPort_broadcast=30025\nWaitConnect_Time=2\n");
-        cfg.close();
-        core = std::make_unique<CAppCore>(CAppCore::Options{dir.path(), QStringLiteral("SELF"), QStringLiteral("me"), {}});
-        core->LoadSettings();
-        network = std::make_unique<CNetwork>(*core, tree);
-        tree.setSender(network.get());
-        network->setBindAddress(kSelf);
-    }
+    Fixture() : SocketsOnlyCopy(kPort, 30025) {}
 
     // A packet from computer as the dispatcher gets it from a datagram (no connection).
     void datagramFrom(const QString& computer, quint8 kind, quint8 flag, const QString& text = QString())
@@ -138,7 +113,7 @@ class TestLinks : public QObject
 private Q_SLOTS:
     void init()
     {
-        if (!qEnvironmentVariableIsSet("QM_PRIVATE_NET") || !onlyLoopbackIsUp())
+        if (!inPrivateNetwork())
             QSKIP("needs a private network namespace (scripts/test.sh sets QM_PRIVATE_NET there)");
     }
 
