@@ -183,6 +183,25 @@ private Q_SLOTS:
                                  kPatience);
     }
 
+    void copyThatSpokeOnConnectionsNeverGetsDatagrams()
+    {
+        // A copy that quit while we were cut off is still listed; when nothing answers at his
+        // address he leaves the list (his messages wait for him) instead of being taken for a
+        // copy without sockets.
+        Fixture f;
+        QVERIFY(f.network->StartTransports());
+        const QString computer = QStringLiteral("PEERB");
+        auto link = dialIn(computer); // from 127.0.0.2, where nothing listens
+        QVERIFY(link);
+        QTRY_VERIFY_WITH_TIMEOUT(f.tree.FindUserItem(computer, QModelIndex(), false, true).isValid(), kPatience);
+        link->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.tree.FindUserItem(computer, QModelIndex(), false, true).isValid(), kPatience);
+        f.datagramFrom(computer, PacketKind::Online, 0); // still listed, as by a late datagram
+        QVERIFY(f.network->SendPacket(PacketKind::Message, computer, nullptr, 0, QString(), QStringLiteral("waits")));
+        QCOMPARE(f.kept(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.network->isUserPresent(computer), kPatience);
+    }
+
     void unreachableUserKeepsTheMessage()
     {
         // Nobody listens at his address and datagrams are off: the message must not count as
