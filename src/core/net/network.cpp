@@ -438,7 +438,9 @@ void CNetwork::checkInFlight()
         // acknowledged just before go again (some may arrive twice: the protocol gives no way
         // to tell). A copy that quits in order announces it, and has archived what it read.
         if (f.ackedAt != 0) {
-            if (!c || !c->closedByPeer())
+            // A receipt his system took counts as given: sent again, it would be told twice
+            // (it names no message), and one lost with his program matters less.
+            if (f.receipt || !c || !c->closedByPeer())
                 continue;
             if (!c->wasReset()) {
                 m_doubtful.emplace_back(m_clock.elapsed() + kLeavingWaitMs, f);
