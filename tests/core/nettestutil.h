@@ -48,4 +48,11 @@ struct SocketsOnlyCopy
         tree.setSender(network.get());
         network->setBindAddress(QHostAddress(QStringLiteral("127.0.0.1")));
     }
+
+    // The computer is listed with a connection recorded for him.
+    bool connected(const QString& computer) const
+    {
+        const QModelIndex item = tree.FindUserItem(computer, QModelIndex(), false, true);
+        return item.isValid() && tree.UserConnection(item);
+    }
 };

@@ -42,12 +42,6 @@ struct DescriptorLimit
 struct Fixture : SocketsOnlyCopy
 {
     Fixture() : SocketsOnlyCopy(kPort, 30015) {}
-
-    bool connected(const QString& computer) const
-    {
-        const QModelIndex item = tree.FindUserItem(computer, QModelIndex(), false, true);
-        return item.isValid() && tree.UserConnection(item);
-    }
 };
 
 // A peer that connects and, unless told otherwise, introduces itself as a copy does.

@@ -105,6 +105,14 @@ QList<Packet> packetsOn(QTcpSocket& s, FrameReader& reader)
     return out;
 }
 
+// A receipt of that kind (1 received, 2 read) is among the packets.
+bool hasReceipt(const QList<Packet>& packets, quint8 flag)
+{
+    return std::any_of(packets.cbegin(), packets.cend(), [flag](const Packet& p) {
+        return p.kind == PacketKind::Confirmation && p.flag == flag;
+    });
+}
+
 } // namespace
 
 class TestLinks : public QObject
@@ -147,11 +155,7 @@ private Q_SLOTS:
 
         // A receipt for a message that came by datagram goes back on his connection.
         f.datagramFrom(computer, PacketKind::Message, 1, QStringLiteral("by datagram"));
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(peer.packets.cbegin(), peer.packets.cend(),
-                                             [](const Packet& p) {
-                                                 return p.kind == PacketKind::Confirmation && p.flag == 1;
-                                             }),
-                                 kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(hasReceipt(peer.packets, 1), kPatience);
     }
 
     void receiptWaitsForTheNextConnection()
@@ -163,24 +167,20 @@ private Q_SLOTS:
         const QString computer = QStringLiteral("PEERA");
         auto first = dialIn(computer);
         QVERIFY(first);
-        QTRY_VERIFY_WITH_TIMEOUT(f.tree.FindUserItem(computer, QModelIndex(), false, true).isValid(), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(f.connected(computer), kPatience);
         const linger reset{1, 0}; // closing resets, as the end of a killed program with unread bytes
         ::setsockopt(int(first->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         first->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.tree.FindUserItem(computer, QModelIndex(), false, true).isValid(), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.connected(computer), kPatience);
         QVERIFY(f.network->SendPacket(PacketKind::Confirmation, computer, nullptr, 2));
 
         auto second = dialIn(computer);
         QVERIFY(second);
-        QTRY_VERIFY_WITH_TIMEOUT(f.tree.FindUserItem(computer, QModelIndex(), false, true).isValid(), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(f.connected(computer), kPatience);
         QVERIFY(f.network->SendDueSuspended());
         FrameReader reader;
         QList<Packet> got;
-        QTRY_VERIFY_WITH_TIMEOUT((got += packetsOn(*second, reader),
-                                  std::any_of(got.cbegin(), got.cend(), [](const Packet& p) {
-                                      return p.kind == PacketKind::Confirmation && p.flag == 2;
-                                  })),
-                                 kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT((got += packetsOn(*second, reader), hasReceipt(got, 2)), kPatience);
     }
 
     void copyThatSpokeOnConnectionsNeverGetsDatagrams()
@@ -193,9 +193,9 @@ private Q_SLOTS:
         const QString computer = QStringLiteral("PEERB");
         auto link = dialIn(computer); // from 127.0.0.2, where nothing listens
         QVERIFY(link);
-        QTRY_VERIFY_WITH_TIMEOUT(f.tree.FindUserItem(computer, QModelIndex(), false, true).isValid(), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(f.connected(computer), kPatience);
         link->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.tree.FindUserItem(computer, QModelIndex(), false, true).isValid(), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.connected(computer), kPatience);
         f.datagramFrom(computer, PacketKind::Online, 0); // still listed, as by a late datagram
         QVERIFY(f.network->SendPacket(PacketKind::Message, computer, nullptr, 0, QString(), QStringLiteral("waits")));
         QCOMPARE(f.kept(), 1);

@@ -78,6 +78,16 @@ constexpr qint64 kConnectFailedMs = 60000;
 // many of them.
 constexpr qint64 kReceiptOwedMs = 10 * 60 * 1000;
 constexpr size_t kMaxReceiptsOwed = 4096;
+// Notes when something happened to a computer, in a table of at most kMaxLostPeers entries; to
+// make room, entries older than their lifetime go (when none has, the new one is not noted).
+void noteTime(QHash<QString, qint64>& table, const QString& computer, qint64 now, qint64 lifetimeMs)
+{
+    if (table.size() >= kMaxLostPeers)
+        table.removeIf([now, lifetimeMs](const auto& e) { return now - e.value() > lifetimeMs; });
+    if (table.size() < kMaxLostPeers)
+        table.insert(computer, now);
+}
+
 // Notices remembered to drop their copies.
 constexpr int kRecentNotices = 64;
 // Notices handled before the event loop gets its turn again.
@@ -298,9 +308,7 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
     // message came by datagram, on the one the sender has now.
     if (kind == PacketKind::Confirmation && (!connection || !connection->isOpen())
         && !isOwnComputer(destination)) {
-        const QModelIndex user = findUser(destination, true);
-        CPeerConnection* recorded = user.isValid() ? m_tree.UserConnection(user) : nullptr;
-        connection = recorded && recorded->isOpen() ? recorded : openLinkTo(destination);
+        connection = receiptLink(destination);
         if (!connection && m_config.socketsOn && !m_stopped
             && !(m_config.mailslotsOn && m_mailslot && refusedRecently(destination))) {
             // No connection to him now (his program ended, his link broke, or his message came
@@ -309,9 +317,6 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
             InFlight owed{nullptr, 0, destination, flag, QString(), QString(), QString()};
             owed.receipt = true;
             keepUnsent(owed);
-            bool waiting = false;
-            if (findUser(destination, false).isValid())
-                linkFor(destination, &waiting);
             return true;
         }
     }
@@ -503,19 +508,22 @@ void CNetwork::sendOwedReceipts()
     for (auto& [since, f] : owed) {
         if (m_clock.elapsed() - since > kReceiptOwedMs)
             continue;
-        const QModelIndex user = findUser(f.destination, true);
-        CPeerConnection* c = user.isValid() ? m_tree.UserConnection(user) : nullptr;
-        if (c && c->isOpen() && SendPacket(PacketKind::Confirmation, f.destination, c, f.flag))
+        CPeerConnection* c = receiptLink(f.destination);
+        if (c && SendPacket(PacketKind::Confirmation, f.destination, c, f.flag))
             continue;
         if (m_config.mailslotsOn && m_mailslot && refusedRecently(f.destination)) {
             SendPacket(PacketKind::Confirmation, f.destination, nullptr, f.flag); // by datagram
             continue;
         }
         m_receiptsOwed.emplace_back(since, f);
-        bool waiting = false;
-        if (findUser(f.destination, false).isValid())
-            linkFor(f.destination, &waiting);
     }
+}
+
+CPeerConnection* CNetwork::receiptLink(const QString& computer)
+{
+    // For a listed user one is opened when there is none; nobody is called up for a receipt.
+    bool waiting = false;
+    return findUser(computer, false).isValid() ? linkFor(computer, &waiting) : openLinkTo(computer);
 }
 
 bool CNetwork::refusedRecently(const QString& computer) const
@@ -526,11 +534,7 @@ bool CNetwork::refusedRecently(const QString& computer) const
 
 void CNetwork::noteLeaving(const QString& computer)
 {
-    const qint64 now = m_clock.elapsed();
-    if (m_leftInOrder.size() >= kMaxLostPeers)
-        m_leftInOrder.removeIf([now](const auto& e) { return now - e.value() > kLeftInOrderMs; });
-    if (m_leftInOrder.size() < kMaxLostPeers)
-        m_leftInOrder.insert(computer, now);
+    noteTime(m_leftInOrder, computer, m_clock.elapsed(), kLeftInOrderMs);
 }
 
 void CNetwork::settleInFlight(int waitMs)
@@ -796,11 +800,7 @@ void CNetwork::connectTo(const QString& computer, const QHostAddress& address)
             // Never heard on a connection, and none can be made to him: he runs without the
             // socket transport (or a firewall keeps us out), and datagrams are the way to him
             // for a while.
-            const qint64 now = m_clock.elapsed();
-            if (m_connectFailed.size() >= kMaxLostPeers)
-                m_connectFailed.removeIf([now](const auto& e) { return now - e.value() > kConnectFailedMs; });
-            if (m_connectFailed.size() < kMaxLostPeers)
-                m_connectFailed.insert(computer, now);
+            noteTime(m_connectFailed, computer, m_clock.elapsed(), kConnectFailedMs);
         } else if (findUser(computer, false).isValid() && !findUser(computer, true).isValid()) {
             // He spoke on connections before: his program is not running any more, or his link
             // is down. As when a write fails, he is gone (his kept messages go off line with him) until

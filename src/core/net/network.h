@@ -201,6 +201,9 @@ private:
     // written (monotonic ms): they go on the user's next connection, within kReceiptOwedMs.
     std::deque<std::pair<qint64, InFlight>> m_receiptsOwed;
     void sendOwedReceipts();
+    // The open connection a receipt to computer can go on now: for a listed user the one linkFor
+    // gives (opening one if need be), else an open one that speaks for him.
+    CPeerConnection* receiptLink(const QString& computer);
     // A connection to the computer, who never spoke on one, failed within the last minute (he
     // runs without sockets).
     bool refusedRecently(const QString& computer) const;
