@@ -171,6 +171,38 @@ lab_host() {
 
 lab__name() { echo "$1 $2" >> "$LAB_DIR/hosts"; }
 
+# lab_static_neighbours: every lab host and the router learn the hardware address of every other
+# host on their net as a permanent entry. The kernel keeps one neighbour (ARP) table for all
+# network namespaces of the machine, by default at most 1024 learned entries: hosts that all talk
+# to each other learn N*(N-1) of them, so beyond some 32 hosts new entries fail ("neighbor table
+# overflow" in the kernel log) and packets to hosts not yet learned are dropped without a word.
+# Permanent entries do not count against that bound. A real office has one table per machine.
+# Call it after the last lab_host of a scenario with many hosts.
+lab_static_neighbours() {
+    local h n mac
+    declare -A macs=() lines=()
+    for h in "${!LAB_HOST_IP[@]}"; do
+        mac=$(ip -n "$h" -o link show eth0 | grep -o 'link/ether [0-9a-f:]*' | cut -d' ' -f2)
+        [ -n "$mac" ] || lab_fail "lab_static_neighbours: no hardware address on $h"
+        macs[$h]=$mac
+        n=${LAB_HOST_IP[$h]%.*}
+        lines[$n]+="neigh replace ${LAB_HOST_IP[$h]} lladdr $mac dev eth${n##*.} nud permanent"$'\n'
+    done
+    for h in "${!LAB_HOST_IP[@]}"; do
+        n=${LAB_HOST_IP[$h]%.*}
+        mac=$(ip -n lab-router -o link show "eth${n##*.}" | grep -o 'link/ether [0-9a-f:]*' | cut -d' ' -f2)
+        # Its own entry names eth<net> (the router's device); on the host it is eth0.
+        printf '%s%s\n' "${lines[$n]//dev eth${n##*.} /dev eth0 }" \
+            "neigh replace $n.1 lladdr $mac dev eth0 nud permanent" |
+            grep -v "^neigh replace ${LAB_HOST_IP[$h]} " | ip -n "$h" -batch - ||
+            lab_fail "lab_static_neighbours: cannot set the entries of $h"
+    done
+    for n in "${!lines[@]}"; do
+        printf '%s' "${lines[$n]}" | ip -n lab-router -batch - ||
+            lab_fail "lab_static_neighbours: cannot set the router's entries"
+    done
+}
+
 # lab_link_down HOST / lab_link_up HOST: pull and plug the host's cable (its bridge port), so
 # its packets are lost without any error at either end.
 lab_link_down() { ip link set "${LAB_HOST_VETH[$1]:?no lab host $1}" down; }
