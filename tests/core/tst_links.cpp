@@ -172,7 +172,11 @@ private Q_SLOTS:
         ::setsockopt(int(first->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         first->close();
         QTRY_VERIFY_WITH_TIMEOUT(!f.connected(computer), kPatience);
+        const auto stamp = [] { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")); };
+        const QString before = stamp();
         QVERIFY(f.network->SendPacket(PacketKind::Confirmation, computer, nullptr, 2));
+        const QString after = stamp();
+        QTest::qWait(1100);
 
         auto second = dialIn(computer);
         QVERIFY(second);
@@ -181,6 +185,9 @@ private Q_SLOTS:
         FrameReader reader;
         QList<Packet> got;
         QTRY_VERIFY_WITH_TIMEOUT((got += packetsOn(*second, reader), hasReceipt(got, 2)), kPatience);
+        // The same bytes as when it was written: a receiver who had it already tells it apart.
+        const auto it = std::find_if(got.cbegin(), got.cend(), [](const Packet& p) { return p.kind == PacketKind::Confirmation; });
+        QVERIFY2(it->id.left(14) >= before && it->id.left(14) <= after, qPrintable(it->id));
     }
 
     void copyThatSpokeOnConnectionsNeverGetsDatagrams()

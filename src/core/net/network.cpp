@@ -314,8 +314,11 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
             // No connection to him now (his program ended, his link broke, or his message came
             // by datagram): the receipt waits for his next one rather than go as a datagram he
             // may never hear. Only a copy without the socket transport gets it by datagram.
-            InFlight owed{nullptr, 0, destination, flag, QString(), QString(), QString()};
+            InFlight owed{nullptr, 0, destination, flag, QString(), QString(), QString(), 0, 0, true, QByteArray()};
             owed.receipt = true;
+            owed.wire = buildWire(kind, flag, destination, replyTo, text);
+            if (owed.wire.isEmpty())
+                return false;
             keepUnsent(owed);
             return true;
         }
@@ -338,8 +341,8 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
         const bool receipt = kind == PacketKind::Confirmation;
         const bool keep = kind == PacketKind::Message || flag > 4;
         if (result && (keep || receipt)) {
-            m_inFlight.push_back({connection, connection->bytesWritten(), destination, flag,
-                                  toName, text, replyTo, storedRow, 0, receipt});
+            m_inFlight.push_back({connection, connection->bytesWritten(), destination, flag, toName,
+                                  text, replyTo, storedRow, 0, receipt, receipt ? wire : QByteArray()});
             if (storedRow != 0 && m_core.database())
                 m_core.database()->pending().inFlight.insert(storedRow);
             if (!m_inFlightTimer->isActive())
@@ -347,6 +350,14 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
         }
         if (!result && keep)
             result = m_core.InsertSuspended(destination, flag, toName, text, replyTo, QDateTime(), true);
+        if (!result && receipt && !isOwnComputer(destination)) {
+            // The connection broke under the write: nothing of it left, it waits for the next.
+            InFlight owed{nullptr, 0, destination, flag, QString(), QString(), QString(), 0, 0, true, QByteArray()};
+            owed.receipt = true;
+            owed.wire = wire;
+            keepUnsent(owed);
+            result = true;
+        }
         return result;
     }
 
@@ -509,14 +520,60 @@ void CNetwork::sendOwedReceipts()
         if (m_clock.elapsed() - since > kReceiptOwedMs)
             continue;
         CPeerConnection* c = receiptLink(f.destination);
-        if (c && SendPacket(PacketKind::Confirmation, f.destination, c, f.flag))
+        if (c && resendReceipt(c, f))
             continue;
         if (m_config.mailslotsOn && m_mailslot && refusedRecently(f.destination)) {
-            SendPacket(PacketKind::Confirmation, f.destination, nullptr, f.flag); // by datagram
+            m_mailslot->writeMailslot(f.wire + '\0', f.destination); // by datagram
             continue;
         }
         m_receiptsOwed.emplace_back(since, f);
     }
+}
+
+bool CNetwork::resendReceipt(CPeerConnection* connection, const InFlight& owed)
+{
+    if (m_stopped || owed.wire.isEmpty() || !SendOnConnection(connection, owed.wire, owed.destination))
+        return false;
+    InFlight f = owed;
+    f.connection = connection;
+    f.endOffset = connection->bytesWritten();
+    f.ackedAt = 0;
+    m_inFlight.push_back(f);
+    if (!m_inFlightTimer->isActive())
+        m_inFlightTimer->start();
+    return true;
+}
+
+bool CNetwork::isRepeatedReceipt(const Packet& packet)
+{
+    // Receipts carry no reference to their message; two of the same kind written in the same
+    // second are the same bytes. What tells a repeat from a second receipt is the connection:
+    // the sender writes a receipt again only after the connection that carried it ended.
+    const qint64 now = m_clock.elapsed();
+    const QString key = packet.computer + QLatin1Char('\x01') + packet.id + QLatin1Char('\x01')
+                        + QString::number(packet.flag);
+    const bool byDatagram = !packet.cameByConnection;
+    auto it = m_receiptsSeen.find(key);
+    if (it != m_receiptsSeen.end() && now - it->at <= kReceiptOwedMs + kLeftInOrderMs) {
+        const bool sameWay = byDatagram ? it->byDatagram
+                                        : !it->byDatagram && it->connection && it->connection == packet.connection;
+        if (!sameWay && it->count > 0) {
+            --it->count; // one that came before is told already
+            qCDebug(lcDelivery) << "repeated receipt" << packet.computer << packet.id << "dropped";
+            return true;
+        }
+        if (sameWay) {
+            ++it->count;
+            it->at = now;
+            return false;
+        }
+    }
+    if (m_receiptsSeen.size() >= qsizetype(kMaxReceiptsOwed))
+        m_receiptsSeen.removeIf([now](const auto& e) { return now - e.value().at > kReceiptOwedMs + kLeftInOrderMs; });
+    if (m_receiptsSeen.size() >= qsizetype(kMaxReceiptsOwed))
+        m_receiptsSeen.clear(); // a flood of made-up receipts: forget rather than grow
+    m_receiptsSeen.insert(key, {packet.connection, byDatagram, 1, now});
+    return false;
 }
 
 CPeerConnection* CNetwork::receiptLink(const QString& computer)
@@ -1084,6 +1141,8 @@ void CNetwork::DispatchPacket(const Packet& packet)
         m_incoming.append(packet);
         break;
     case PacketKind::Confirmation:
+        if (!own && isRepeatedReceipt(packet))
+            return;
         showText(packet.flag == 1 ? kReceivedBy : kReadBy, packet.nick);
         Q_EMIT confirmationReceived(packet.flag, packet.nick);
         break;

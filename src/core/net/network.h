@@ -194,6 +194,9 @@ private:
         qint64 ackedAt = 0;
         // A receipt (kind 9) rather than a message: never stored, owed in memory instead.
         bool receipt = false;
+        // A receipt's wire text as first built: sent again, it goes byte for byte, so that the
+        // peer can tell it from a new receipt (see isRepeatedReceipt).
+        QByteArray wire;
     };
     // A message of a broken connection goes back to the store; a receipt is owed to its user.
     void keepUnsent(const InFlight& f);
@@ -201,6 +204,22 @@ private:
     // written (monotonic ms): they go on the user's next connection, within kReceiptOwedMs.
     std::deque<std::pair<qint64, InFlight>> m_receiptsOwed;
     void sendOwedReceipts();
+    // Sends an owed receipt's own bytes on the connection (and follows it until acknowledged).
+    bool resendReceipt(CPeerConnection* connection, const InFlight& owed);
+    // Receipts that came, by their identity (sender, stamp, kind of receipt), with the connection
+    // they came on and how many came there. A receipt whose bytes the sender's system did not
+    // acknowledge before the link broke may have arrived all the same (the acknowledgement was
+    // lost with the link); the sender then sends the same bytes again on his next connection.
+    // Such a repeat, from another connection than the one that brought the first, is dropped.
+    struct ReceiptSeen
+    {
+        QPointer<CPeerConnection> connection;
+        bool byDatagram = false;
+        int count = 0;
+        qint64 at = 0;
+    };
+    QHash<QString, ReceiptSeen> m_receiptsSeen;
+    bool isRepeatedReceipt(const Packet& packet);
     // The open connection a receipt to computer can go on now: for a listed user the one linkFor
     // gives (opening one if need be), else an open one that speaks for him.
     CPeerConnection* receiptLink(const QString& computer);
