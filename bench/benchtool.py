@@ -13,6 +13,9 @@ import struct
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "lab"))
+import labtool  # noqa: E402  (the lab's event reading, shared)
+
 
 def now_ms():
     return time.clock_gettime_ns(time.CLOCK_MONOTONIC) / 1e6
@@ -285,34 +288,7 @@ def cmd_sqlite_baseline(directory, count):
 # --- presence -----------------------------------------------------------------------------------
 def cmd_converge(directory, comps, timeout):
     """Waits until every copy lists all the others; prints when each one got there."""
-    comps = [c.upper() for c in comps]
-    tails = {c: EventTail(os.path.join(directory, c + ".events"), from_end=False) for c in comps}
-    seen = {c: set() for c in comps}
-    done = {}
-    ready = {}
-    deadline = time.monotonic() + timeout
-    while len(done) < len(comps) and time.monotonic() < deadline:
-        progress = False
-        for c in comps:
-            for e in tails[c]._lines():
-                progress = True
-                ev = e.get("event")
-                if ev == "ready":
-                    ready[c] = e.get("t")
-                elif ev == "user" and e.get("computer") != c:
-                    if e.get("status") == "offline":
-                        seen[c].discard(e.get("computer"))
-                    else:
-                        seen[c].add(e.get("computer"))
-                elif ev == "left":
-                    seen[c].discard(e.get("computer"))
-                if c not in done and len(seen[c] & set(comps)) == len(comps) - 1:
-                    done[c] = e.get("t")
-        if not progress:
-            time.sleep(0.01)
-    print(json.dumps({"complete": len(done), "of": len(comps), "done": done, "ready": ready,
-                      "missing": {c: sorted(set(comps) - seen[c] - {c}) for c in comps
-                                  if c not in done}}))
+    print(json.dumps(labtool.converge(directory, comps, timeout)))
 
 
 # --- report -------------------------------------------------------------------------------------

@@ -173,6 +173,54 @@ def cmd_udp_send(addr, port, *payloads):
     return 0
 
 
+def converge(directory, comps, timeout, since=None):
+    """Waits until every copy lists all the others (each copy's events from line since[c], or
+    from the start). Returns what was seen: how many copies got there, when ("t" of the event
+    that completed the list, or the wall time when the copy prints none), their ready times and
+    whom each of the others misses at the end."""
+    comps = [c.upper() for c in comps]
+    files = {c: EventFile(os.path.join(directory, c + ".events")) for c in comps}
+    skip = {c: int((since or {}).get(c, 0)) for c in comps}
+    want = set(comps)
+    seen = {c: set() for c in comps}
+    done, ready = {}, {}
+    deadline = time.monotonic() + float(timeout)
+    while len(done) < len(comps) and time.monotonic() < deadline:
+        progress = False
+        for c in comps:
+            for line in files[c].poll():
+                if skip[c] > 0:
+                    skip[c] -= 1
+                    continue
+                e = parse(line)
+                if e is None:
+                    continue
+                progress = True
+                ev = e.get("event")
+                if ev == "ready":
+                    ready[c] = e.get("t", time.time())
+                elif ev == "user" and e.get("computer") != c:
+                    if e.get("status") == "offline":
+                        seen[c].discard(e.get("computer"))
+                    else:
+                        seen[c].add(e.get("computer"))
+                elif ev == "left":
+                    seen[c].discard(e.get("computer"))
+                if c not in done and len(seen[c] & want) == len(comps) - 1:
+                    done[c] = e.get("t", time.time())
+        if not progress:
+            time.sleep(0.02)
+    return {"complete": len(done), "of": len(comps), "done": done, "ready": ready,
+            "missing": {c: sorted(want - seen[c] - {c}) for c in comps if c not in done}}
+
+
+def cmd_converge(directory, timeout, *comps):
+    """Prints converge() as one JSON line; exit 0 when every copy lists all others."""
+    result = converge(directory, comps, timeout)
+    print(json.dumps(result))
+    return 0 if result["complete"] == result["of"] else 1
+
+
 COMMANDS = {
     "wait": cmd_wait,          # FILE START FILTER TIMEOUT PID
     "count": cmd_count,        # FILE START FILTER
@@ -180,6 +228,7 @@ COMMANDS = {
     "udp-recv": cmd_udp_recv,  # PORT TIMEOUT READYFILE UNTIL
     "udp-capture": cmd_udp_capture,  # PORT READYFILE
     "udp-send": cmd_udp_send,  # ADDR PORT PAYLOAD...
+    "converge": cmd_converge,  # DIR TIMEOUT COMPUTER...
 }
 
 if __name__ == "__main__":

@@ -3,12 +3,16 @@
 #include "core/mainui/usertreemodel.h"
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QSet>
 #include <algorithm>
 
 #include "core/app/appcore.h"
 #include "core/app/stringtable.h"
 #include "core/mainui/treesender.h"
+
+// Users the tree cannot list.
+Q_LOGGING_CATEGORY(lcTree, "qm.mainui")
 
 namespace {
 
@@ -349,8 +353,13 @@ bool UserTreeModel::UpdateUser(const QString& name, const QString& displayName, 
     bool added = false;
     if (!inAll && !leaves && chatEvent == NoChatEvent && all->children.size() >= size_t(MaxUsersInAll)) {
         Node* victim = userToGiveWay();
-        if (!victim)
+        if (!victim) {
+            qCWarning(lcTree).nospace() << name << " is not listed: \"All\" holds " << MaxUsersInAll
+                                        << " users who all answer on their connections";
             return false;
+        }
+        qCWarning(lcTree).nospace() << victim->name << " gives way to " << name << ": \"All\" holds "
+                                    << MaxUsersInAll << " users";
         gaveWay = victim->name;
         removeNode(victim);
         walk(m_root.get(), 0, [&](Node* n) {

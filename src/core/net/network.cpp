@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QRandomGenerator>
 #include <QUdpSocket>
 #include <algorithm>
 
@@ -33,6 +34,8 @@
 
 // What becomes of messages on connections that end (QT_LOGGING_RULES="qm.delivery.debug=true").
 Q_LOGGING_CATEGORY(lcDelivery, "qm.delivery", QtWarningMsg)
+// What the engine could not do for a peer (a connection closed for room, a full table).
+Q_LOGGING_CATEGORY(lcNet, "qm.net")
 
 namespace {
 // String ids used here.
@@ -51,7 +54,15 @@ constexpr int kAMessage = 32780;
 constexpr quint8 kNoChatEvent = 255;
 // An upper bound on connections kept at once: a flood of idle connections must not exhaust the
 // process's descriptors. Beyond it a connection that carries no user is dropped (connectionToDrop).
-constexpr int kMaxConnections = 512;
+// An office of N copies needs up to 2(N-1) of them (copies that start together connect to each
+// other from both sides), so the bound leaves room for some 2,000 copies where the process may
+// open enough descriptors (the soft limit is raised towards the hard one at start).
+constexpr int kMaxConnections = 4096;
+// How many descriptors the soft limit is raised to at start, at most (never beyond the hard one).
+constexpr qint64 kWantedDescriptors = kMaxConnections + 256;
+// Listening queue: copies that start together all connect to each other within a moment; a short
+// queue drops their connects, which the systems retry only a second and more later.
+constexpr int kListenBacklog = 1024;
 constexpr int kMinConnections = 8;
 // Descriptors left to everything else when the process limit is low: the database and its
 // journal, the datagram sockets, file transfers, name lookups, and the wake-up descriptors of
@@ -70,7 +81,7 @@ constexpr qint64 kLeavingWaitMs = 1500;
 constexpr qint64 kLeftInOrderMs = 10000;
 // Peers we lost to a failed link are knocked on this often, at most this many of them.
 constexpr int kLostPeerRetryMs = 10000;
-constexpr int kMaxLostPeers = 1024;
+constexpr int kMaxLostPeers = 4096;
 // After a connection failed to a peer that never spoke on one, messages to him go by datagram this
 // long (he runs with the socket transport off) before we try to connect again.
 constexpr qint64 kConnectFailedMs = 60000;
@@ -88,8 +99,18 @@ void noteTime(QHash<QString, qint64>& table, const QString& computer, qint64 now
         table.insert(computer, now);
 }
 
-// Notices remembered to drop their copies.
-constexpr int kRecentNotices = 64;
+// Notices remembered to drop their copies (the same notice comes by the limited and the subnet
+// broadcast, and from listed hosts): for this long, at most this many.
+constexpr qint64 kRecentNoticeMs = 5000;
+constexpr int kMaxRecentNotices = 8192;
+// Presence is repaired by the own status notice, sent again now and then: a copy that missed our
+// hello (it was starting, the datagram was dropped, a link was down) hears it and connects, and we
+// hear the same of every copy we missed. Every copy sends one per period; the period grows with
+// the office so that all of them together send about four a second, between one and ten minutes,
+// each time drawn anew within a quarter either way so that copies started together spread out.
+constexpr qint64 kRepairMinMs = 60 * 1000;
+constexpr qint64 kRepairMaxMs = 10 * 60 * 1000;
+constexpr qint64 kRepairPerPeerMs = 250;
 // Notices handled before the event loop gets its turn again.
 constexpr int kNoticeBatch = 64;
 // Addresses remembered for computer names.
@@ -104,6 +125,9 @@ CNetwork::CNetwork(CAppCore& core, UserTreeModel& tree, QObject* parent)
     m_inFlightTimer = new QTimer(this);
     m_inFlightTimer->setInterval(100);
     connect(m_inFlightTimer, &QTimer::timeout, this, &CNetwork::checkInFlight);
+    m_repairTimer = new QTimer(this);
+    m_repairTimer->setSingleShot(true);
+    connect(m_repairTimer, &QTimer::timeout, this, &CNetwork::repairPresence);
     m_retryTimer = new QTimer(this);
     m_retryTimer->setInterval(kLostPeerRetryMs);
     connect(m_retryTimer, &QTimer::timeout, this, &CNetwork::knockOnLostPeers);
@@ -165,7 +189,24 @@ bool CNetwork::StartTransports()
 
 bool CNetwork::StartSockets()
 {
+#ifdef Q_OS_UNIX
+    // Room for a connection to every copy of a large office: the usual soft limit of 1024
+    // descriptors would hold some 450 copies. Raised as far as the hard limit allows.
+    rlimit descriptors{};
+    if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY
+        && descriptors.rlim_cur < rlim_t(kWantedDescriptors)) {
+        const rlim_t wanted = descriptors.rlim_max == RLIM_INFINITY
+                                  ? rlim_t(kWantedDescriptors)
+                                  : std::min(descriptors.rlim_max, rlim_t(kWantedDescriptors));
+        if (wanted > descriptors.rlim_cur) {
+            descriptors.rlim_cur = wanted;
+            if (::setrlimit(RLIMIT_NOFILE, &descriptors) != 0)
+                qCWarning(lcNet) << "cannot raise the descriptor limit to" << wanted;
+        }
+    }
+#endif
     m_listener = new QTcpServer(this);
+    m_listener->setListenBacklogSize(kListenBacklog);
     if (!m_listener->listen(m_bindAddress, m_config.portNormal)) {
         delete m_listener;
         m_listener = nullptr;
@@ -183,6 +224,7 @@ bool CNetwork::StartSockets()
         return false;
     }
     connect(m_noticeSocket, &QUdpSocket::readyRead, this, &CNetwork::readNotices);
+    scheduleRepair();
     return true;
 }
 
@@ -228,6 +270,7 @@ void CNetwork::Stop()
     // Leaving goes out before either transport closes.
     SendPacket(PacketKind::Leaving, QStringLiteral("*"), nullptr, 0);
     m_stopped = true;
+    m_repairTimer->stop();
     if (m_listener || m_noticeSocket) {
         m_config.socketsOn = false;
         delete m_listener;
@@ -684,6 +727,36 @@ void CNetwork::storeUnsaved(bool last)
     }
 }
 
+qint64 CNetwork::repairPeriodMs() const
+{
+    const qint64 peers = m_tree.allItem().isValid() ? m_tree.rowCount(m_tree.allItem()) : 0;
+    return std::clamp(peers * kRepairPerPeerMs, kRepairMinMs, kRepairMaxMs);
+}
+
+void CNetwork::scheduleRepair()
+{
+    // A test may ask for a short period (seconds) to see a repair within its time.
+    qint64 period = repairPeriodMs();
+    bool ok = false;
+    if (const int seconds = qEnvironmentVariableIntValue("QUILLMERE_PRESENCE_REPAIR", &ok); ok && seconds > 0)
+        period = qint64(seconds) * 1000;
+    const qint64 spread = period / 4;
+    m_repairTimer->start(int(period - spread + QRandomGenerator::global()->bounded(2 * spread + 1)));
+}
+
+void CNetwork::repairPresence()
+{
+    if (m_stopped || !m_config.socketsOn || !m_noticeSocket)
+        return;
+    // The status notice, not a hello: a hello asks every copy to connect to us; a status notice
+    // makes only those connect that do not list us.
+    const quint8 status = ownStatus();
+    SendNoticeToListedHosts(status);
+    if (!m_config.onlyListed)
+        SendNotice(status, QStringLiteral("*"));
+    scheduleRepair();
+}
+
 void CNetwork::rememberLostPeer(const QString& computer)
 {
     if (m_lostPeers.size() >= kMaxLostPeers && !m_lostPeers.contains(computer))
@@ -799,11 +872,14 @@ void CNetwork::readNotices()
         // must both be heard, so the stamp alone is not enough.
         const QString key = notice->stamp + QLatin1Char('\x01') + notice->computer
                             + QLatin1Char('\x01') + QString::number(notice->kind);
-        if (m_recentNotices.contains(key))
+        const qint64 now = m_clock.elapsed();
+        if (const auto seen = m_recentNotices.constFind(key);
+            seen != m_recentNotices.cend() && now - *seen < kRecentNoticeMs)
             continue;
-        m_recentNotices.append(key);
-        if (m_recentNotices.size() > kRecentNotices)
-            m_recentNotices.removeFirst();
+        if (m_recentNotices.size() >= kMaxRecentNotices)
+            m_recentNotices.removeIf([now](const auto& e) { return now - e.value() >= kRecentNoticeMs; });
+        if (m_recentNotices.size() < kMaxRecentNotices)
+            m_recentNotices.insert(key, now);
         if (from.protocol() == QAbstractSocket::IPv6Protocol) {
             bool ok = false;
             const QHostAddress v4(from.toIPv4Address(&ok));
@@ -972,6 +1048,10 @@ void CNetwork::adoptConnection(CPeerConnection* connection)
         if (!victim)
             break;
         m_connections.removeOne(victim);
+        if (!victim->peerName().isEmpty() && victim->isOpen())
+            qCWarning(lcNet).nospace() << "connection to " << victim->peerName() << " closed for room ("
+                                        << m_connections.size() + 1 << " connections, at most " << limit
+                                        << "); he stays listed and is connected again when needed";
         // Closed now, not when the event loop comes round: in a storm the descriptors must be
         // free before the next accept.
         victim->abort();

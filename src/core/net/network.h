@@ -169,7 +169,7 @@ private:
     QTcpServer* m_listener = nullptr;
     bool m_listenerRenewal = false;
     QUdpSocket* m_noticeSocket = nullptr;
-    QStringList m_recentNotices;
+    QHash<QString, qint64> m_recentNotices;
     CMailslotTransport* m_mailslot = nullptr;
     bool m_mailslotRunning = false;
     bool m_stopped = true;
@@ -254,4 +254,12 @@ private:
     // program is not running or his link is down, not that he goes without the socket transport.
     QSet<QString> m_heardOnConnection;
     QTimer* m_retryTimer = nullptr;
+    // The own status notice, again now and then (repairPresence).
+    QTimer* m_repairTimer = nullptr;
+    void repairPresence();
+    void scheduleRepair();
+public:
+    // The period of the repair notice for the office as known now (before its random spread).
+    qint64 repairPeriodMs() const;
+private:
 };
