@@ -73,8 +73,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("soft");
         QTest::addColumn<int>("limit");
-        QTest::newRow("plenty") << 65536 << 512;
-        QTest::newRow("the usual 1024") << 1024 << 512;
+        QTest::newRow("plenty") << 65536 << 4096;
+        QTest::newRow("the usual 1024") << 1024 << 960;
         QTest::newRow("256") << 256 << 192;
         QTest::newRow("100") << 100 << 36;
         QTest::newRow("too few for any reserve") << 40 << 8;
@@ -93,7 +93,36 @@ private Q_SLOTS:
         QCOMPARE(f.network->connectionLimit(), limit);
         // Read anew each time: a limit changed while running counts.
         DescriptorLimit again{rlim_t(soft) * 2};
-        QCOMPARE(f.network->connectionLimit(), std::min(512, std::max(8, soft * 2 - 64)));
+        QCOMPARE(f.network->connectionLimit(), std::min(4096, std::max(8, soft * 2 - 64)));
+    }
+
+    void startRaisesTheDescriptorLimit()
+    {
+        // The usual soft limit of 1024 holds some 450 copies; a copy makes room for thousands as
+        // far as the hard limit allows, and never lowers a limit set higher.
+        if (!inPrivateNetwork())
+            QSKIP("needs a private network namespace (scripts/test.sh sets QM_PRIVATE_NET there)");
+        rlimit now{};
+        ::getrlimit(RLIMIT_NOFILE, &now);
+        if (now.rlim_max != RLIM_INFINITY && now.rlim_max < 4352)
+            QSKIP("the hard descriptor limit is lower than a copy asks for");
+        {
+            DescriptorLimit usual{1024};
+            Fixture f;
+            QVERIFY(f.network->StartTransports());
+            rlimit raised{};
+            ::getrlimit(RLIMIT_NOFILE, &raised);
+            QCOMPARE(raised.rlim_cur, rlim_t(4352));
+            QCOMPARE(f.network->connectionLimit(), 4096);
+        }
+        {
+            DescriptorLimit high{8192};
+            Fixture f;
+            QVERIFY(f.network->StartTransports());
+            rlimit kept{};
+            ::getrlimit(RLIMIT_NOFILE, &kept);
+            QCOMPARE(kept.rlim_cur, std::min(rlim_t(8192), now.rlim_max));
+        }
     }
 
     void usersKeepTheirLinks_data()
