@@ -50,6 +50,7 @@ constexpr int kSend = 32776;
 constexpr int kCreate = 32778;
 constexpr int kMailslot = 32779;
 constexpr int kAMessage = 32780;
+constexpr int kReadReceived = 32777;
 
 constexpr quint8 kNoChatEvent = 255;
 // An upper bound on connections kept at once: a flood of idle connections must not exhaust the
@@ -243,6 +244,15 @@ bool CNetwork::StartMailslot()
         if (m_mailslot->start(m_core.GetLocalComputerName(), m_config.workgroup,
                               m_config.portMailslot, m_bindAddress)) {
             m_mailslotRunning = true;
+            connect(m_mailslot, &CMailslotTransport::transportError, this, [this](const QString& detail) {
+                // Without the socket transport nothing else can hear anybody: said in the tree,
+                // and the engine stops. With it, the mailslot goes on and only the log says so.
+                qCWarning(lcNet) << "cannot read the mailslot:" << detail;
+                if (!m_config.socketsOn && !m_stopped) {
+                    m_tree.ShowTransportError(kCouldnt, kReadReceived, kAMessage);
+                    Stop();
+                }
+            });
             connect(m_mailslot, &CMailslotTransport::packetReceived, this,
                     [this](const QByteArray& text, const QHostAddress& from) {
                         Packet p = PacketCodec::ParsePacket(text, m_codec);
@@ -265,11 +275,15 @@ bool CNetwork::StartMailslot()
 
 void CNetwork::Stop()
 {
-    if (m_stopped)
+    // Once: the leaving send below may fail and ask to stop again (a datagram write that fails
+    // without the socket transport stops the engine).
+    if (m_stopped || m_stopping)
         return;
+    m_stopping = true;
     // Leaving goes out before either transport closes.
     SendPacket(PacketKind::Leaving, QStringLiteral("*"), nullptr, 0);
     m_stopped = true;
+    m_stopping = false;
     m_repairTimer->stop();
     if (m_listener || m_noticeSocket) {
         m_config.socketsOn = false;
@@ -423,8 +437,12 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
     if (!isOwnComputer(destination)) {
         if (m_config.mailslotsOn && m_mailslot) {
             if (!m_mailslot->writeMailslot(wire + '\0', destination) && !m_config.socketsOn) {
-                m_tree.ShowTransportError(kCouldnt, kSend, kAMessage);
+                qCWarning(lcNet) << "cannot write to the mailslot of" << destination
+                                 << "(no route to it, or the system refused the datagram)";
+                if (!m_stopping)
+                    m_tree.ShowTransportError(kCouldnt, kSend, kAMessage);
                 Stop();
+                return false;
             }
         }
     } else {

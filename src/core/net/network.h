@@ -173,6 +173,7 @@ private:
     CMailslotTransport* m_mailslot = nullptr;
     bool m_mailslotRunning = false;
     bool m_stopped = true;
+    bool m_stopping = false;
     QList<QPointer<CPeerConnection>> m_connections;
     int m_connectionLimit = 0;
 
