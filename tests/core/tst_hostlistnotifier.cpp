@@ -181,10 +181,21 @@ private Q_SLOTS:
         QCOMPARE(olderAfterNewer, 0);
     }
 
-    // The leaving notice goes to every listed address before the call returns; names are left
-    // out, and a run under way ends.
+    // The leaving notice goes to every listed address before the call returns, and to every
+    // listed name that an earlier run looked up (a lookup now would answer too late); a run under
+    // way ends.
+    void leavingGoesToAddressesAtOnce_data()
+    {
+        QTest::addColumn<bool>("earlierRun");
+        QTest::addColumn<int>("byes");
+        QTest::newRow("before any name was looked up") << false << 3000;
+        QTest::newRow("after a run that looked the names up") << true << 3100;
+    }
+
     void leavingGoesToAddressesAtOnce()
     {
+        QFETCH(bool, earlierRun);
+        QFETCH(int, byes);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("QMiplist.cfg"));
         QVERIFY(writeFile(path, hostList(3000, 100, 10)));
@@ -192,14 +203,20 @@ private Q_SLOTS:
         HostListNotifier notifier([&](const QHostAddress&, const QByteArray& notice) { ++heard[notice]; });
         FakeResolver resolver;
         notifier.setLookup(resolver.lookup());
+        if (earlierRun) {
+            bool finished = false;
+            connect(&notifier, &HostListNotifier::finished, this, [&] { finished = true; });
+            notifier.start(path, "online");
+            QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
+        }
         notifier.start(path, "hello");
         notifier.sendToAddressesNow(path, "bye");
-        QCOMPARE(heard.value("bye"), 3000);
+        QCOMPARE(heard.value("bye"), byes);
         QVERIFY(!notifier.isRunning());
         const int hellos = heard.value("hello");
         QTest::qWait(50);
         QCOMPARE(heard.value("hello"), hellos);
-        QCOMPARE(heard.value("bye"), 3000);
+        QCOMPARE(heard.value("bye"), byes);
     }
 };
 

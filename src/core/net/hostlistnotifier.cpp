@@ -55,6 +55,8 @@ void HostListNotifier::sendToAddressesNow(const QString& filePath, const QByteAr
             QHostAddress address;
             if (address.setAddress(host))
                 m_send(address, notice);
+            else if (const auto known = m_resolved.constFind(host); known != m_resolved.cend())
+                m_send(*known, notice);
         }
     }
 }
@@ -94,16 +96,20 @@ void HostListNotifier::startLookups()
         ++m_lookups;
         const quint64 run = m_run;
         QPointer<HostListNotifier> self(this);
-        m_lookup(name, [self, run](const QHostAddress& address) {
+        m_lookup(name, [self, run, name](const QHostAddress& address) {
             if (self)
-                self->lookupDone(run, address);
+                self->lookupDone(run, name, address);
         });
     }
 }
 
-void HostListNotifier::lookupDone(quint64 run, const QHostAddress& address)
+void HostListNotifier::lookupDone(quint64 run, const QString& name, const QHostAddress& address)
 {
     --m_lookups;
+    if (address.isNull())
+        m_resolved.remove(name);
+    else if (m_resolved.size() < MaxResolvedNames || m_resolved.contains(name))
+        m_resolved.insert(name, address);
     // The answer to a run given up only frees its slot.
     if (run == m_run && !address.isNull())
         m_send(address, m_notice);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QStringList>
@@ -37,8 +38,9 @@ public:
     // and this run goes through the whole list again. A missing file is an empty list.
     void start(const QString& filePath, const QByteArray& notice);
     // Sends the notice to every address of the list now, in one go, and gives up any run: for
-    // the notice that goes out as the program ends, when there is no later. Names are left out
-    // (their answers would come too late).
+    // the notice that goes out as the program ends, when there is no later. A name goes to the
+    // address its last lookup gave (a lookup now would answer too late); a name never looked up
+    // is left out.
     void sendToAddressesNow(const QString& filePath, const QByteArray& notice);
     // Gives up the run in progress.
     void stop();
@@ -47,6 +49,7 @@ public:
     static constexpr int SliceHosts = 256;     // hosts taken from the list per event-loop turn
     static constexpr int MaxLookups = 16;      // name lookups under way at once
     static constexpr int MaxWaitingNames = 256; // names read but not yet looked up
+    static constexpr int MaxResolvedNames = 4096; // answers kept for the leaving notice
 
 Q_SIGNALS:
     // Every host of the list has had its notice (or its lookup failed).
@@ -55,7 +58,7 @@ Q_SIGNALS:
 private:
     void step();
     void startLookups();
-    void lookupDone(quint64 run, const QHostAddress& address);
+    void lookupDone(quint64 run, const QString& name, const QHostAddress& address);
     void finishIfDone();
 
     Send m_send;
@@ -63,6 +66,7 @@ private:
     std::unique_ptr<HostListReader> m_reader;
     QByteArray m_notice;
     QStringList m_names;  // waiting for a lookup, in list order
+    QHash<QString, QHostAddress> m_resolved; // the last answer for each name
     int m_lookups = 0;    // lookups under way, of this run or of runs given up
     quint64 m_run = 0;    // answers of a run given up are dropped
     bool m_running = false;
