@@ -366,8 +366,14 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
     if (kind == PacketKind::Confirmation && (!connection || !connection->isOpen())
         && !isOwnComputer(destination)) {
         connection = receiptLink(destination);
-        if (!connection && m_config.socketsOn && !m_stopped
-            && !(m_config.mailslotsOn && m_mailslot && refusedRecently(destination))) {
+        // A copy that cannot be connected to, or one heard only by datagram that never announced
+        // itself (a copy running the mailslot transport alone), gets it by datagram now: nothing
+        // would ever bring a connection to him.
+        const bool byDatagram = m_config.mailslotsOn && m_mailslot
+                                && (refusedRecently(destination)
+                                    || (!m_heardOnConnection.contains(destination)
+                                        && !findUser(destination, false).isValid()));
+        if (!connection && m_config.socketsOn && !m_stopped && !byDatagram) {
             // No connection to him now (his program ended, his link broke, or his message came
             // by datagram): the receipt waits for his next one rather than go as a datagram he
             // may never hear. Only a copy without the socket transport gets it by datagram.
