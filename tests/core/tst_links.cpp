@@ -190,6 +190,30 @@ private Q_SLOTS:
         QVERIFY2(it->id.left(14) >= before && it->id.left(14) <= after, qPrintable(it->id));
     }
 
+    void introductionOnANewConnectionIsAnswered()
+    {
+        // He lists us no more (he missed our start, or took us for gone) and connects again to
+        // introduce himself: we list him already, and still answer with our status, or he would
+        // never list us again.
+        Fixture f;
+        QVERIFY(f.network->StartTransports());
+        const QString computer = QStringLiteral("PEERC");
+        auto first = dialIn(computer);
+        QVERIFY(first);
+        QTRY_VERIFY_WITH_TIMEOUT(f.connected(computer), kPatience);
+        auto second = dialIn(computer);
+        QVERIFY(second);
+        FrameReader reader;
+        QList<Packet> got;
+        QTRY_VERIFY_WITH_TIMEOUT((got += packetsOn(*second, reader), !got.isEmpty()), kPatience);
+        QCOMPARE(got.first().kind, quint8(PacketKind::Online));
+        QCOMPARE(got.first().computer, QStringLiteral("SELF"));
+        // One answer, no exchange without end.
+        QTest::qWait(300);
+        got += packetsOn(*second, reader);
+        QCOMPARE(got.size(), 1);
+    }
+
     void copyThatSpokeOnConnectionsNeverGetsDatagrams()
     {
         // A copy that quit while we were cut off is still listed; when nothing answers at his

@@ -112,6 +112,11 @@ constexpr int kMaxRecentNotices = 8192;
 constexpr qint64 kRepairMinMs = 60 * 1000;
 constexpr qint64 kRepairMaxMs = 10 * 60 * 1000;
 constexpr qint64 kRepairPerPeerMs = 250;
+// The first repeat comes soon after the start, somewhere in this window: when a whole office
+// starts at once (the power comes back), the hellos of hundreds of copies arrive together and
+// overflow the receivers' socket buffers; the repeats, spread over seconds, do not.
+constexpr int kFirstRepairMinMs = 2000;
+constexpr int kFirstRepairMaxMs = 8000;
 // Notices handled before the event loop gets its turn again.
 constexpr int kNoticeBatch = 64;
 // Addresses remembered for computer names.
@@ -225,7 +230,7 @@ bool CNetwork::StartSockets()
         return false;
     }
     connect(m_noticeSocket, &QUdpSocket::readyRead, this, &CNetwork::readNotices);
-    scheduleRepair();
+    scheduleRepair(true);
     return true;
 }
 
@@ -757,13 +762,15 @@ qint64 CNetwork::repairPeriodMs() const
     return std::clamp(peers * kRepairPerPeerMs, kRepairMinMs, kRepairMaxMs);
 }
 
-void CNetwork::scheduleRepair()
+void CNetwork::scheduleRepair(bool first)
 {
     // A test may ask for a short period (seconds) to see a repair within its time.
     qint64 period = repairPeriodMs();
     bool ok = false;
     if (const int seconds = qEnvironmentVariableIntValue("QUILLMERE_PRESENCE_REPAIR", &ok); ok && seconds > 0)
         period = qint64(seconds) * 1000;
+    else if (first)
+        return m_repairTimer->start(QRandomGenerator::global()->bounded(kFirstRepairMinMs, kFirstRepairMaxMs + 1));
     const qint64 spread = period / 4;
     m_repairTimer->start(int(period - spread + QRandomGenerator::global()->bounded(2 * spread + 1)));
 }
@@ -1265,15 +1272,25 @@ void CNetwork::DispatchPacket(const Packet& packet)
             if (packet.connection)
                 Q_EMIT fileOffered(packet);
             break;
-        default:
+        default: {
             if (packet.kind == PacketKind::Leaving)
                 noteLeaving(packet.computer);
-            if (m_tree.UpdateUser(packet.computer, packet.nick, packet.kind,
-                                  packet.connection ? packet.connection.data() : openLinkTo(packet.computer),
-                                  kNoChatEvent)
+            // A peer that introduces himself on a connection we have not recorded for him opened
+            // it because he does not list us (he missed our start, or took us for gone): he gets
+            // our status back on it, as a newcomer does. Else he never would, as we list him.
+            bool introduced = false;
+            if (packet.connection && !own && packet.kind != PacketKind::Leaving) {
+                const QModelIndex known = findUser(packet.computer, false);
+                introduced = known.isValid() && m_tree.UserConnection(known) != packet.connection;
+            }
+            if ((m_tree.UpdateUser(packet.computer, packet.nick, packet.kind,
+                                   packet.connection ? packet.connection.data() : openLinkTo(packet.computer),
+                                   kNoChatEvent)
+                 || introduced)
                 && !own)
                 SendPacket(ownStatus(), packet.computer, packet.connection, 0);
             break;
+        }
         }
     }
     Q_EMIT packetDispatched(packet);

@@ -258,7 +258,7 @@ private:
     // The own status notice, again now and then (repairPresence).
     QTimer* m_repairTimer = nullptr;
     void repairPresence();
-    void scheduleRepair();
+    void scheduleRepair(bool first = false);
 public:
     // The period of the repair notice for the office as known now (before its random spread).
     qint64 repairPeriodMs() const;
