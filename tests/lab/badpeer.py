@@ -17,6 +17,8 @@ storm ADDR COUNT READY idle connections on the packet port, COUNT of them, held 
                        number the copy closed so far, whenever the file READY.ask appears
 check EVENTS MARK OUT  compares the copy's message events after line MARK with OUT
 archive DB OUT...      the message database is sound and holds every message OUT says was shown
+impostor ADDR NAME DEST SECS  a connection that introduces itself as computer NAME and reports
+                       the messages that come on it
 """
 import json
 import os
@@ -617,10 +619,41 @@ def cmd_archive(db, *outs):
     return 1 if missing or ok != "ok" else 0
 
 
+def cmd_impostor(addr, name, dest, secs):
+    """Connects to the copy at ADDR and introduces itself as computer NAME (a status packet to
+    DEST, as a copy's introduction is), then keeps the connection for SECS seconds, printing the
+    text of every message that comes on it ("got TEXT"), and "closed" when the copy ends it."""
+    s = connect(addr)
+    stamp = time.strftime("%Y%m%d%H%M%S").encode()
+    send_all(s, frame(packet(kind=b"3", computer=name.encode(), nick=b"impostor", dest=dest.encode(),
+                             stamp=stamp)))
+    log("introduced")
+    s.settimeout(0.2)
+    buf = b""
+    end = time.monotonic() + float(secs)
+    while time.monotonic() < end:
+        try:
+            data = s.recv(65536)
+        except socket.timeout:
+            continue
+        except OSError:
+            data = b""
+        if not data:
+            log("closed")
+            return 0
+        buf += data
+        while buf and len(buf) >= 1 + buf[0] and buf[0] < 0xFF:
+            body, buf = buf[1:1 + buf[0]], buf[1 + buf[0]:]
+            fields = body.split(b"\x01")
+            if len(fields) > 4 and fields[1][:1] == b"0":
+                log("got", fields[4].decode("latin-1"))
+    return 0
+
+
 COMMANDS = {"frames": cmd_frames, "fields": cmd_fields, "mailslot": cmd_mailslot,
             "notices": cmd_notices, "mailslot-flood": cmd_mailslot_flood, "presences": cmd_presences,
             "big-messages": cmd_big_messages, "storm": cmd_storm, "check": cmd_check,
-            "archive": cmd_archive}
+            "archive": cmd_archive, "impostor": cmd_impostor}
 
 if __name__ == "__main__":
     if len(sys.argv) < 2 or sys.argv[1] not in COMMANDS:

@@ -80,6 +80,8 @@ constexpr qint64 kAckedKeepMs = 2000;
 // leaving notice counts.
 constexpr qint64 kLeavingWaitMs = 1500;
 constexpr qint64 kLeftInOrderMs = 10000;
+// How long a knock at the known address of a name claimed from another address may take.
+constexpr int kKnockSeconds = 3;
 // Peers we lost to a failed link are knocked on this often, at most this many of them.
 constexpr int kLostPeerRetryMs = 10000;
 constexpr int kMaxLostPeers = 4096;
@@ -953,6 +955,10 @@ void CNetwork::connectTo(const QString& computer, const QHostAddress& address)
         // for him too, or our messages to him would go by datagram until he first spoke on it.
         if (!SendPacket(ownStatus(), computer, connection, 0))
             return;
+        // A notice names its sender without proof: a connection to another address than the
+        // one that holds the name is recorded only once he answers there (claimHolds).
+        if (!claimHolds(computer, connection))
+            return;
         m_tree.SetUserConnection(computer, connection);
         m_connectFailed.remove(computer);
         // Messages that waited for this connection go now, before anything newer can.
@@ -1080,7 +1086,7 @@ void CNetwork::adoptConnection(CPeerConnection* connection)
             break;
         m_connections.removeOne(victim);
         if (!victim->peerName().isEmpty() && victim->isOpen())
-            qCWarning(lcNet).nospace() << "connection to " << victim->peerName() << " closed for room ("
+            qCWarning(lcNet).nospace().noquote() << "connection to " << victim->peerName() << " closed for room ("
                                         << m_connections.size() + 1 << " connections, at most " << limit
                                         << "); he stays listed and is connected again when needed";
         // Closed now, not when the event loop comes round: in a storm the descriptors must be
@@ -1168,11 +1174,83 @@ void CNetwork::onFrame(CPeerConnection* connection, const QByteArray& text)
     if (!p.computer.isEmpty() && m_heardOnConnection.size() < kMaxLostPeers)
         m_heardOnConnection.insert(p.computer);
     if (!p.computer.isEmpty() && p.computer != connection->peerName()) {
+        if (!isOwnComputer(p.computer) && !claimHolds(p.computer, connection))
+            return; // dropped: a known copy holds that name
         connection->setPeerName(p.computer);
         if (!isOwnComputer(p.computer))
             learnAddress(p.computer, connection->peerAddress());
     }
     DispatchPacket(p);
+}
+
+bool CNetwork::claimHolds(const QString& computer, CPeerConnection* claimant)
+{
+    // A computer name on line with a working connection is not handed to a second host on its
+    // word: the protocol has no proof of who is who, so a host that introduces itself as a
+    // colleague would otherwise receive his messages. The claim counts once the known address
+    // has stopped answering as that name; until then the claimant's connection is dropped. A
+    // copy that restarts or moves has ended its old connection, so it is believed at once; one
+    // whose address changed under a running program is believed a few seconds later, when the
+    // knock at the old address finds nobody (or another name).
+    const QModelIndex known = findUser(computer, true);
+    CPeerConnection* holder = known.isValid() ? m_tree.UserConnection(known) : nullptr;
+    if (!holder || holder == claimant || !holder->isOpen() || holder->peerName() != computer
+        || holder->peerAddress() == claimant->peerAddress())
+        return true;
+    ++m_rejectedClaims;
+    qCWarning(lcNet).nospace().noquote() << "refused " << claimant->peerAddress().toString() << " as " << computer
+                               << ": that name is on line at " << holder->peerAddress().toString()
+                               << " (" << m_rejectedClaims << " refused so far); asking there";
+    knockForClaim(computer, holder, claimant->peerAddress());
+    claimant->abort();
+    return false;
+}
+
+void CNetwork::knockForClaim(const QString& computer, CPeerConnection* holder, const QHostAddress& claimed)
+{
+    if (m_knocking.contains(computer) || m_stopped)
+        return;
+    m_knocking.insert(computer);
+    const QPointer<CPeerConnection> known = holder;
+    const QHostAddress oldAddress = holder->peerAddress();
+    auto* knock = new CPeerConnection(new QTcpSocket, m_codec, this);
+    adoptConnection(knock);
+    // The claim is believed: the old connection goes, and we connect to the new address.
+    const auto believe = [this, computer, known, claimed, oldAddress] {
+        qCWarning(lcNet).nospace().noquote() << computer << " answers no more at " << oldAddress.toString()
+                                   << "; taken to be at " << claimed.toString();
+        if (known)
+            known->abort();
+        connectTo(computer, claimed);
+    };
+    connect(knock, &CPeerConnection::connected, this, [this, knock, computer] {
+        SendPacket(ownStatus(), computer, knock, 0); // he answers a connection he has not recorded
+    });
+    connect(knock, &CPeerConnection::framesReceived, this,
+            [this, knock, computer, believe](const QList<QByteArray>& texts) {
+                if (!m_knocking.remove(computer) || texts.isEmpty())
+                    return;
+                const Packet first = PacketCodec::ParsePacket(texts.first(), m_codec);
+                if (first.computer != computer)
+                    believe();
+                knock->disconnect(this);
+            });
+    connect(knock, &CPeerConnection::connectFailed, this, [this, knock, computer, believe] {
+        if (m_knocking.remove(computer))
+            believe();
+        knock->deleteLater();
+    });
+    connect(knock, &CPeerConnection::broken, this, [this, computer, believe] {
+        if (m_knocking.remove(computer))
+            believe();
+    });
+    // Something there takes the connection and says nothing: the name stays where it is, and a
+    // later claim may ask again.
+    QTimer::singleShot(3 * kKnockSeconds * 1000, knock, [this, knock, computer] {
+        if (m_knocking.remove(computer))
+            knock->abort();
+    });
+    knock->connectToPeer(oldAddress, QString(), m_config.portNormal, kKnockSeconds);
 }
 
 CPeerConnection* CNetwork::openLinkTo(const QString& computer) const

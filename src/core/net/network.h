@@ -96,6 +96,8 @@ public:
     int connectionLimit() const;
     void setConnectionLimit(int limit) { m_connectionLimit = limit; }
     int connectionCount() const;
+    // Claims of a name on line at another address that were refused.
+    int rejectedClaims() const { return m_rejectedClaims; }
 
     // A message to a user on line whose entry records no connection yet (he was heard of by
     // datagram, or his connection just ended) is kept and goes with the delivery pass that
@@ -255,6 +257,12 @@ private:
     // program is not running or his link is down, not that he goes without the socket transport.
     QSet<QString> m_heardOnConnection;
     QTimer* m_retryTimer = nullptr;
+    // Whether a connection may speak for computer (no other address holds the name); when not,
+    // the claimant is dropped and the known address asked (knockForClaim).
+    bool claimHolds(const QString& computer, CPeerConnection* claimant);
+    void knockForClaim(const QString& computer, CPeerConnection* holder, const QHostAddress& claimed);
+    QSet<QString> m_knocking;
+    int m_rejectedClaims = 0;
     // The own status notice, again now and then (repairPresence).
     QTimer* m_repairTimer = nullptr;
     void repairPresence();
