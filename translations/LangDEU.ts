@@ -624,6 +624,21 @@ Nachrichten werden nicht im Archiv gespeichert.</translation>
         <translation>Produktseite</translation>
     </message>
     <message>
+        <source>No new version of Quillmere is published in %s</source>
+        <comment>57384</comment>
+        <translation>In %s ist keine neue Version von Quillmere veröffentlicht</translation>
+    </message>
+    <message>
+        <source>Couldn't read the update path %s</source>
+        <comment>57385</comment>
+        <translation>Der Aktualisierungspfad %s konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Couldn't read the administrator's groups from %s</source>
+        <comment>57386</comment>
+        <translation>Die Gruppen des Administrators konnten nicht aus %s gelesen werden</translation>
+    </message>
+    <message>
         <source>Error reading socket</source>
         <comment>61205</comment>
         <translation>Fehler beim Lesen vom Socket</translation>
