@@ -3,8 +3,8 @@
 //
 // Test hooks (need QUILLMERE_TEST=1, see docs/update.md): QUILLMERE_TEST_QUIT_WAIT_MS shortens
 // the wait for the messenger to end; QUILLMERE_TEST_STEPLOG names a file to which the name of
-// each point between two file steps is appended, and QUILLMERE_TEST_STEP_PAUSE_MS holds the
-// program there for that long, so that a test can kill it at each point.
+// each point between two file steps is appended, and QUILLMERE_TEST_HOLD_AT names one point at
+// which the program then stands still for a minute, so that a test can kill it there.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -58,14 +58,14 @@ int main(int argc, char** argv)
 
     const QString stepLog = testing ? qEnvironmentVariable("QUILLMERE_TEST_STEPLOG") : QString();
     if (!stepLog.isEmpty()) {
-        const int pause = qEnvironmentVariableIntValue("QUILLMERE_TEST_STEP_PAUSE_MS");
-        QObject::connect(&run, &UpdateRun::checkpoint, [stepLog, pause](const QString& name) {
+        const QString holdAt = qEnvironmentVariable("QUILLMERE_TEST_HOLD_AT");
+        QObject::connect(&run, &UpdateRun::checkpoint, [stepLog, holdAt](const QString& name) {
             QFile log(stepLog);
             if (log.open(QIODevice::WriteOnly | QIODevice::Append))
                 log.write(name.toUtf8() + '\n');
             log.close();
-            if (pause > 0)
-                QThread::msleep(ulong(pause));
+            if (name == holdAt)
+                QThread::sleep(60);
         });
     }
 

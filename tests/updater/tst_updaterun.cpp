@@ -1,0 +1,130 @@
+// The update program's run in its window, on real files: what the user is told, what lies in
+// the program directory afterwards, the versions shown and the progress bar at every step.
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "updater/updaterdialog.h"
+#include "updater/updaterstrings.h"
+#include "updater/updaterun.h"
+
+namespace {
+
+// A program file with a version record: a shell script that ends at once, or bytes that no
+// system can run.
+QByteArray program(quint16 minor, bool runs)
+{
+    QByteArray bytes = runs ? QByteArray("#!/bin/sh\nexit 0\n") : QByteArray(300, '\0');
+    bytes += "QMVERSIONRECORD1";
+    for (quint16 n : {quint16(3), minor, quint16(0), quint16(0)}) {
+        bytes.append(char(n & 0xFF));
+        bytes.append(char(n >> 8));
+    }
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()
+           && f.setPermissions(f.permissions() | QFile::ExeOwner);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+} // namespace
+
+class TestUpdateRun : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void run_data();
+    void run();
+};
+
+void TestUpdateRun::run_data()
+{
+    QTest::addColumn<int>("published");      // minor version of the published program
+    QTest::addColumn<bool>("publishedRuns"); // the published program can be started
+    QTest::addColumn<bool>("messengerStays"); // a messenger listens and never ends
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("replaced");      // the new program is in place, the old one is quillmere-old
+    QTest::addColumn<QList<int>>("progress"); // the bar's value after each step
+
+    const QString finished = QStringLiteral("qmupdate information: Update finished. Now you have the latest version "
+                                            "of Quillmere.\\nOld version was renamed to quillmere-old");
+    QTest::newRow("updated") << 10 << true << false << finished << true << QList<int>{1, 2, 3, 4, 5, 6, 7};
+    // Never "finished" after a failure, and the old program stays or comes back.
+    QTest::newRow("the messenger does not end")
+        << 10 << true << true
+        << "qmupdate error: Quillmere did not end, so nothing was replaced. Close Quillmere and start the update again."
+        << false << QList<int>{1, 2};
+    QTest::newRow("the new program does not start")
+        << 10 << false << false << "qmupdate error: Couldn't start %1/quillmere. The old version was put back in place."
+        << false << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("already the newest")
+        << 4 << true << false << "qmupdate information: You already have last version of Quillmere.\\n" << false
+        << QList<int>{};
+}
+
+void TestUpdateRun::run()
+{
+    QFETCH(int, published);
+    QFETCH(bool, publishedRuns);
+    QFETCH(bool, messengerStays);
+    QFETCH(QString, box);
+    QFETCH(bool, replaced);
+    QFETCH(QList<int>, progress);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString app = tmp.filePath(QStringLiteral("app"));
+    const QString pub = tmp.filePath(QStringLiteral("pub"));
+    QVERIFY(QDir().mkpath(app) && QDir().mkpath(pub));
+    const QByteArray oldProgram = program(4, true);
+    const QByteArray newProgram = program(quint16(published), publishedRuns);
+    QVERIFY(writeFile(app + QStringLiteral("/quillmere"), oldProgram));
+    QVERIFY(writeFile(pub + QStringLiteral("/quillmere"), newProgram));
+    const QString boxLog = tmp.filePath(QStringLiteral("boxes.log"));
+    qputenv("QUILLMERE_TEST_BOXLOG", boxLog.toLocal8Bit());
+
+    // A messenger that takes the request to quit and goes on running.
+    QLocalServer messenger;
+    UpdateRun::Setup setup;
+    setup.programDirectory = app + QLatin1Char('/');
+    setup.updatePath = pub;
+    setup.quitWaitMs = 500;
+    if (messengerStays) {
+        setup.serverName = tmp.filePath(QStringLiteral("channel"));
+        QVERIFY(messenger.listen(setup.serverName));
+    }
+
+    UpdateRun run(setup);
+    UpdaterStrings strings;
+    strings.load(QString());
+    UpdaterDialog dialog(strings, &run);
+    QList<int> seen;
+    connect(&run, &UpdateRun::progressed, this, [&] { seen.append(dialog.progressValue()); });
+    QSignalSpy done(&run, &UpdateRun::finished);
+    dialog.show();
+    QVERIFY(done.wait(20000));
+
+    QCOMPARE(QString::fromUtf8(readFile(boxLog)).trimmed(), QString(box).replace(QLatin1String("%1"), app));
+    QCOMPARE(done.first().first().toBool(), replaced);
+    QCOMPARE(seen, progress);
+    QCOMPARE(dialog.versionsText(), QStringLiteral("Version 3.4.0.0 → 3.%1.0.0").arg(published));
+    QCOMPARE(readFile(app + QStringLiteral("/quillmere")), replaced ? newProgram : oldProgram);
+    QCOMPARE(readFile(app + QStringLiteral("/quillmere-old")), replaced ? oldProgram : QByteArray("(missing)"));
+    QCOMPARE(QDir(app).entryList(QDir::Files | QDir::Hidden), replaced ? QStringList{"quillmere", "quillmere-old"}
+                                                                       : QStringList{"quillmere"});
+}
+
+QTEST_MAIN(TestUpdateRun)
+#include "tst_updaterun.moc"
