@@ -259,8 +259,9 @@ void UpdateRun::exchangePrograms()
             QFile::setPermissions(m_oldProgram, kProgramPermissions);
         syncDirectory(m_setup.programDirectory);
         if (!replaceFile(m_staged, m_program)) {
+            // The old program still has its name (and now the second one too).
             QFile::remove(m_staged);
-            fail(UpdaterStrings::CouldNotRename, {native(m_program), native(m_oldProgram)});
+            fail(UpdaterStrings::CouldNotCopy, {native(m_published), native(m_program)});
             return;
         }
         m_oldAt = m_oldProgram;
