@@ -1,5 +1,6 @@
 // The update program's run in its window, on real files: what the user is told, what lies in
 // the program directory afterwards, the versions shown and the progress bar at every step.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -10,6 +11,7 @@
 #include "updater/updaterdialog.h"
 #include "updater/updaterstrings.h"
 #include "updater/updaterun.h"
+#include "updater/updatersettings.h"
 
 namespace {
 
@@ -45,9 +47,37 @@ class TestUpdateRun : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
+    void channelIsInTheRuntimeDirectory();
     void run_data();
     void run();
+
+private:
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_temp;
 };
+
+void TestUpdateRun::initTestCase()
+{
+    // A desktop session: the runtime directory is not the temporary one.
+    QVERIFY(m_runtime.isValid() && m_temp.isValid());
+    QVERIFY(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+    qputenv("TMPDIR", m_temp.path().toLocal8Bit());
+}
+
+// The messenger listens in the runtime directory; a bare name would be looked up in the
+// temporary directory and find nobody.
+void TestUpdateRun::channelIsInTheRuntimeDirectory()
+{
+    qputenv("QUILLMERE_USER_NAME", "someone");
+    qputenv("QUILLMERE_HOME", "/srv/home of someone");
+    QCOMPARE(UpdaterSettings::messengerServerName(),
+             m_runtime.path() + QStringLiteral("/QuillmereApp-someone-")
+                 + QString::fromLatin1(QCryptographicHash::hash("/srv/home of someone", QCryptographicHash::Sha1)
+                                           .toHex()
+                                           .left(12)));
+}
 
 void TestUpdateRun::run_data()
 {
