@@ -152,8 +152,8 @@ void TestUpdateRun::run()
     QCOMPARE(dialog.versionsText(), QStringLiteral("Version 3.4.0.0 → 3.%1.0.0").arg(published));
     QCOMPARE(readFile(app + QStringLiteral("/quillmere")), replaced ? newProgram : oldProgram);
     QCOMPARE(readFile(app + QStringLiteral("/quillmere-old")), replaced ? oldProgram : QByteArray("(missing)"));
-    QCOMPARE(QDir(app).entryList(QDir::Files | QDir::Hidden), replaced ? QStringList{"quillmere", "quillmere-old"}
-                                                                       : QStringList{"quillmere"});
+    const QStringList left = replaced ? QStringList{"quillmere", "quillmere-old"} : QStringList{"quillmere"};
+    QCOMPARE(QDir(app).entryList(QDir::Files | QDir::Hidden), left);
 }
 
 QTEST_MAIN(TestUpdateRun)

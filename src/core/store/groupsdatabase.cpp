@@ -33,8 +33,7 @@ constexpr int kStrSharedGroupsUnreadable = 57386;
 
 QAtomicInt g_sharedConnectionCounter;
 
-// A private copy of the shared file (and of its write-ahead log, whose committed pages belong
-// to the database) for reading.
+// A private copy of the shared file, with the files SQLite keeps beside it, for reading.
 bool copyShared(const QString& from, const QString& to)
 {
     const QFileInfo source(from);
@@ -48,10 +47,14 @@ bool copyShared(const QString& from, const QString& to)
         qCWarning(lcStore) << "cannot read" << from << in.errorString();
         return false;
     }
-    const QFileInfo wal(from + QStringLiteral("-wal"));
-    if (wal.isFile() && wal.size() <= GroupsDatabase::MaxSharedFileBytes
-        && !QFile::copy(wal.filePath(), to + QStringLiteral("-wal")))
-        qCWarning(lcStore) << "cannot read" << wal.filePath() << "; reading the groups without it";
+    // A write-ahead log holds committed pages not yet in the file; a rollback journal left by a
+    // writer caught half-way undoes its changes when the copy is opened.
+    for (const QLatin1String suffix : {QLatin1String("-wal"), QLatin1String("-journal")}) {
+        const QFileInfo side(from + suffix);
+        if (side.isFile() && side.size() <= GroupsDatabase::MaxSharedFileBytes
+            && !QFile::copy(side.filePath(), to + suffix))
+            qCWarning(lcStore) << "cannot read" << side.filePath() << "; reading the groups without it";
+    }
     return true;
 }
 
