@@ -236,6 +236,7 @@ wait_for "the new messenger to publish itself" bash -c "p=\$(sed -n 's/^hWnd=//p
 NEWPID=$(conf_value hWnd)
 alive "$NEWPID" || fail "the new messenger is not running"
 [ "$(readlink -f "/proc/$NEWPID/exe")" = "$APP/quillmere" ] || fail "the running messenger is not $APP/quillmere"
+[ ${#AS_USER[@]} -eq 0 ] || [ "$(stat -c %u "/proc/$NEWPID")" = 65534 ] || fail "the messenger does not run as the ordinary user"
 quit_messenger "$NEWPID"
 expect_box "$ASK" 1
 expect_box "Couldn't update Quillmere" 0
