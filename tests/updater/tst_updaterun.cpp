@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,11 +16,16 @@
 
 namespace {
 
-// A program file with a version record: a shell script that ends at once, or bytes that no
-// system can run.
+// A program file with a version record: a copy of `true` (which ends at once and, unlike a
+// script, needs its file no more once started), or bytes that no system can run.
 QByteArray program(quint16 minor, bool runs)
 {
-    QByteArray bytes = runs ? QByteArray("#!/bin/sh\nexit 0\n") : QByteArray(300, '\0');
+    QByteArray bytes(300, '\0');
+    if (runs) {
+        QFile trueProgram(QStandardPaths::findExecutable(QStringLiteral("true")));
+        if (trueProgram.open(QIODevice::ReadOnly))
+            bytes = trueProgram.readAll();
+    }
     bytes += "QMVERSIONRECORD1";
     for (quint16 n : {quint16(3), minor, quint16(0), quint16(0)}) {
         bytes.append(char(n & 0xFF));
