@@ -4,7 +4,7 @@
 <context>
     <name>Quillmere</name>
     <message>
-        <source>Couldn't</source>
+        <source>Couldn&apos;t</source>
         <comment>32775</comment>
         <translation>Не удалось</translation>
     </message>
@@ -191,7 +191,7 @@ Send later, after:</source>
         <translation>Поверх всех окон.</translation>
     </message>
     <message>
-        <source>Don't show new messages on the screen (only flash icon):</source>
+        <source>Don&apos;t show new messages on the screen (only flash icon):</source>
         <comment>32813</comment>
         <translation>Не показывать новые сообщения на экране (только мигает значок):</translation>
     </message>
@@ -423,9 +423,9 @@ Path for update and configuration files:</source>
         <translation>Авторы</translation>
     </message>
     <message>
-        <source>Quillmere|LAN messenger||Brindle's Application||Program|The Quillmere developers||English texts|The Quillmere developers</source>
+        <source>Quillmere|LAN messenger||Brindle&apos;s Application||Program|The Quillmere developers||English texts|The Quillmere developers</source>
         <comment>32864</comment>
-        <translation>Quillmere|Мессенджер для локальной сети||Brindle's Application||Программа|Разработчики Quillmere||Русские тексты|Разработчики Quillmere</translation>
+        <translation>Quillmere|Мессенджер для локальной сети||Brindle&apos;s Application||Программа|Разработчики Quillmere||Русские тексты|Разработчики Quillmere</translation>
     </message>
     <message>
         <source>English</source>
@@ -458,7 +458,7 @@ Path for update and configuration files:</source>
         <translation> Состояние: Отошёл</translation>
     </message>
     <message>
-        <source>Couldn't update Quillmere.
+        <source>Couldn&apos;t update Quillmere.
 Check for new version at startup was DISABLED. You can set it on again in Quillmere preferences.</source>
         <comment>57351</comment>
         <translation>Не удалось обновить Quillmere.
@@ -475,9 +475,9 @@ Check for new version at startup was DISABLED. You can set it on again in Quillm
         <translation>Новая группа</translation>
     </message>
     <message>
-        <source>You can't create group with name 'All' or 'Default'</source>
+        <source>You can&apos;t create group with name &apos;All&apos; or &apos;Default&apos;</source>
         <comment>57354</comment>
-        <translation>Нельзя создать группу с именем 'All' или 'Default'</translation>
+        <translation>Нельзя создать группу с именем &apos;All&apos; или &apos;Default&apos;</translation>
     </message>
     <message>
         <source>Messages for </source>
@@ -532,7 +532,7 @@ Check for new version at startup was DISABLED. You can set it on again in Quillm
 </translation>
     </message>
     <message>
-        <source>Couldn't find qmupdate</source>
+        <source>Couldn&apos;t find qmupdate</source>
         <comment>57366</comment>
         <translation>Не найдена программа qmupdate</translation>
     </message>
@@ -562,7 +562,7 @@ Check for new version at startup was DISABLED. You can set it on again in Quillm
         <translation>Ваше сообщение прочитано пользователем </translation>
     </message>
     <message>
-        <source>Couldn't create messages database.
+        <source>Couldn&apos;t create messages database.
 Option of keeping messages in the archive will be disable.</source>
         <comment>57372</comment>
         <translation>Не удалось создать базу сообщений.
@@ -619,17 +619,17 @@ Option of keeping messages in the archive will be disable.</source>
         <translation>Не удалось создать сокет. Вы увидите только пользователей своей рабочей группы.</translation>
     </message>
     <message>
-        <source>Sorry, couldn't save the message to send later.</source>
+        <source>Sorry, couldn&apos;t save the message to send later.</source>
         <comment>61207</comment>
         <translation>К сожалению, не удалось сохранить сообщение для отправки позже.</translation>
     </message>
     <message>
-        <source>Couldn't send the message. It will be send as soon as user is online.</source>
+        <source>Couldn&apos;t send the message. It will be send as soon as user is online.</source>
         <comment>61208</comment>
         <translation>Не удалось отправить сообщение. Оно будет отправлено, как только пользователь появится в сети.</translation>
     </message>
     <message>
-        <source>Couldn't send a file to the current user!</source>
+        <source>Couldn&apos;t send a file to the current user!</source>
         <comment>61209</comment>
         <translation>Не удалось отправить файл выбранному пользователю!</translation>
     </message>
@@ -639,7 +639,7 @@ Option of keeping messages in the archive will be disable.</source>
         <translation>Файл %s отправлен пользователю %s</translation>
     </message>
     <message>
-        <source>Couldn't receive the file %s from %s</source>
+        <source>Couldn&apos;t receive the file %s from %s</source>
         <comment>61214</comment>
         <translation>Не удалось получить файл %s от %s</translation>
     </message>
@@ -669,17 +669,17 @@ Option of keeping messages in the archive will be disable.</source>
         <translation>вышел из чата</translation>
     </message>
     <message>
-        <source>I'm online</source>
+        <source>I&apos;m online</source>
         <comment>menu 32785</comment>
         <translation>Я в сети</translation>
     </message>
     <message>
-        <source>I'm busy</source>
+        <source>I&apos;m busy</source>
         <comment>menu 32781</comment>
         <translation>Я занят</translation>
     </message>
     <message>
-        <source>I'm away</source>
+        <source>I&apos;m away</source>
         <comment>menu 32784</comment>
         <translation>Я отошёл</translation>
     </message>
@@ -794,12 +794,12 @@ Option of keeping messages in the archive will be disable.</source>
         <translation>В %s не опубликована новая версия Quillmere</translation>
     </message>
     <message>
-        <source>Couldn't read the update path %s</source>
+        <source>Couldn&apos;t read the update path %s</source>
         <comment>57385</comment>
         <translation>Не удалось прочитать путь обновления %s</translation>
     </message>
     <message>
-        <source>Couldn't read the administrator's groups from %s</source>
+        <source>Couldn&apos;t read the administrator&apos;s groups from %s</source>
         <comment>57386</comment>
         <translation>Не удалось прочитать группы администратора из %s</translation>
     </message>
@@ -809,7 +809,7 @@ Option of keeping messages in the archive will be disable.</source>
         <translation>Quillmere не завершился, поэтому ничего не заменено. Закройте Quillmere и запустите обновление снова.</translation>
     </message>
     <message>
-        <source>Couldn't start %s. The old version was put back in place.</source>
+        <source>Couldn&apos;t start %s. The old version was put back in place.</source>
         <comment>6</comment>
         <translation>Не удалось запустить %s. Старая версия возвращена на место.</translation>
     </message>
@@ -819,7 +819,7 @@ Option of keeping messages in the archive will be disable.</source>
         <translation>Версия %s → %s</translation>
     </message>
     <message>
-        <source>Couldn't take the lock %s, so nothing was updated.</source>
+        <source>Couldn&apos;t take the lock %s, so nothing was updated.</source>
         <comment>8</comment>
         <translation>Не удалось получить блокировку %s, поэтому ничего не обновлено.</translation>
     </message>
