@@ -230,7 +230,7 @@ void UpdateRun::exchangePrograms()
         copyLanguageModules();
         return;
     }
-    switch (exchangeFiles(m_staged, m_program)) {
+    switch (m_setup.exchange ? exchangeFiles(m_staged, m_program) : Exchange::Unsupported) {
     case Exchange::Done:
         // The new program runs under its name; the old one waits under the temporary one.
         m_oldAt = m_staged;

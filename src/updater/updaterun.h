@@ -36,6 +36,7 @@ public:
         QString serverName;       // the running messenger's channel
         qint64 messengerPid = 0;  // the running messenger's process, 0 when unknown
         int quitWaitMs = 20000;   // how long the messenger gets to end
+        bool exchange = true;     // false: as on a file system that cannot exchange two names
     };
 
     // Bounds: how often the messenger is asked, and how often the exchange of the two programs

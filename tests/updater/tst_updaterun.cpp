@@ -90,23 +90,31 @@ void TestUpdateRun::run_data()
     QTest::addColumn<int>("published");      // minor version of the published program
     QTest::addColumn<bool>("publishedRuns"); // the published program can be started
     QTest::addColumn<bool>("messengerStays"); // a messenger listens and never ends
+    QTest::addColumn<bool>("exchange");       // the file system exchanges two names in one step
     QTest::addColumn<QString>("box");
     QTest::addColumn<bool>("replaced");      // the new program is in place, the old one is quillmere-old
     QTest::addColumn<QList<int>>("progress"); // the bar's value after each step
 
     const QString finished = QStringLiteral("qmupdate information: Update finished. Now you have the latest version "
                                             "of Quillmere.\\nOld version was renamed to quillmere-old");
-    QTest::newRow("updated") << 10 << true << false << finished << true << QList<int>{1, 2, 3, 4, 5, 6, 7};
+    QTest::newRow("updated") << 10 << true << false << true << finished << true << QList<int>{1, 2, 3, 4, 5, 6, 7};
+    QTest::newRow("updated without the exchange")
+        << 10 << true << false << false << finished << true << QList<int>{1, 2, 3, 4, 5, 6, 7};
     // Never "finished" after a failure, and the old program stays or comes back.
     QTest::newRow("the messenger does not end")
-        << 10 << true << true
+        << 10 << true << true << true
         << "qmupdate error: Quillmere did not end, so nothing was replaced. Close Quillmere and start the update again."
         << false << QList<int>{1, 2};
     QTest::newRow("the new program does not start")
-        << 10 << false << false << "qmupdate error: Couldn't start %1/quillmere. The old version was put back in place."
+        << 10 << false << false << true
+        << "qmupdate error: Couldn't start %1/quillmere. The old version was put back in place."
+        << false << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("the new program does not start, without the exchange")
+        << 10 << false << false << false
+        << "qmupdate error: Couldn't start %1/quillmere. The old version was put back in place."
         << false << QList<int>{1, 2, 3, 4, 5, 6};
     QTest::newRow("already the newest")
-        << 4 << true << false << "qmupdate information: You already have last version of Quillmere.\\n" << false
+        << 4 << true << false << true << "qmupdate information: You already have last version of Quillmere.\\n" << false
         << QList<int>{};
 }
 
@@ -115,6 +123,7 @@ void TestUpdateRun::run()
     QFETCH(int, published);
     QFETCH(bool, publishedRuns);
     QFETCH(bool, messengerStays);
+    QFETCH(bool, exchange);
     QFETCH(QString, box);
     QFETCH(bool, replaced);
     QFETCH(QList<int>, progress);
@@ -137,6 +146,7 @@ void TestUpdateRun::run()
     setup.programDirectory = app + QLatin1Char('/');
     setup.updatePath = pub;
     setup.quitWaitMs = 500;
+    setup.exchange = exchange;
     if (messengerStays) {
         setup.serverName = tmp.filePath(QStringLiteral("channel"));
         QVERIFY(messenger.listen(setup.serverName));
