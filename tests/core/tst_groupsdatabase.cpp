@@ -387,11 +387,21 @@ void TestGroupsDatabase::sharedFileAsAdministratorsKeepIt()
     const QStringList before = QDir(share).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QVERIFY(insertRaw(db(), {"0|A|NULL", "1|u1|PC1"}));
 
+    // The user's own temporary directory, whatever the test's one is.
+    const QString userTemp = m_dir->filePath(QStringLiteral("usertmp"));
+    QVERIFY(QDir().mkpath(userTemp));
+    QVERIFY(QFile::setPermissions(userTemp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                | QFile::WriteOther | QFile::ExeOther));
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray testTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", userTemp.toLocal8Bit());
     UserTreeModel model;
     {
         OrdinaryUser user;
         QVERIFY(GroupsDatabase::LoadGroupTree(model));
     }
+    hadTemp ? qputenv("TMPDIR", testTemp) : qunsetenv("TMPDIR");
+    QVERIFY(QDir(userTemp).isEmpty()); // the private copy is gone again
     QCOMPARE(TreeText::dump(model, false), QStringLiteral("All[],Default[G[g@GPC]],A[u1@PC1]"));
     QCOMPARE(m_shown.texts, QStringList());
     QCOMPARE(QDir(share).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
