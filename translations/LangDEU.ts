@@ -624,6 +624,41 @@ Nachrichten werden nicht im Archiv gespeichert.</translation>
         <translation>Produktseite</translation>
     </message>
     <message>
+        <source>No new version of Quillmere is published in %s</source>
+        <comment>57384</comment>
+        <translation>In %s ist keine neue Version von Quillmere veröffentlicht</translation>
+    </message>
+    <message>
+        <source>Couldn't read the update path %s</source>
+        <comment>57385</comment>
+        <translation>Der Aktualisierungspfad %s konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Couldn't read the administrator's groups from %s</source>
+        <comment>57386</comment>
+        <translation>Die Gruppen des Administrators konnten nicht aus %s gelesen werden</translation>
+    </message>
+    <message>
+        <source>Quillmere did not end, so nothing was replaced. Close Quillmere and start the update again.</source>
+        <comment>5</comment>
+        <translation>Quillmere wurde nicht beendet, daher wurde nichts ersetzt. Beenden Sie Quillmere und starten Sie die Aktualisierung erneut.</translation>
+    </message>
+    <message>
+        <source>Couldn't start %s. The old version was put back in place.</source>
+        <comment>6</comment>
+        <translation>%s konnte nicht gestartet werden. Die alte Version wurde wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>Version %s → %s</source>
+        <comment>7</comment>
+        <translation>Version %s → %s</translation>
+    </message>
+    <message>
+        <source>Couldn't take the lock %s, so nothing was updated.</source>
+        <comment>8</comment>
+        <translation>Die Sperre %s konnte nicht gesetzt werden, daher wurde nichts aktualisiert.</translation>
+    </message>
+    <message>
         <source>Error reading socket</source>
         <comment>61205</comment>
         <translation>Fehler beim Lesen vom Socket</translation>

@@ -789,6 +789,41 @@ Option of keeping messages in the archive will be disable.</source>
         <translation>Страница программы</translation>
     </message>
     <message>
+        <source>No new version of Quillmere is published in %s</source>
+        <comment>57384</comment>
+        <translation>В %s не опубликована новая версия Quillmere</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t read the update path %s</source>
+        <comment>57385</comment>
+        <translation>Не удалось прочитать путь обновления %s</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t read the administrator&apos;s groups from %s</source>
+        <comment>57386</comment>
+        <translation>Не удалось прочитать группы администратора из %s</translation>
+    </message>
+    <message>
+        <source>Quillmere did not end, so nothing was replaced. Close Quillmere and start the update again.</source>
+        <comment>5</comment>
+        <translation>Quillmere не завершился, поэтому ничего не заменено. Закройте Quillmere и запустите обновление снова.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t start %s. The old version was put back in place.</source>
+        <comment>6</comment>
+        <translation>Не удалось запустить %s. Старая версия возвращена на место.</translation>
+    </message>
+    <message>
+        <source>Version %s → %s</source>
+        <comment>7</comment>
+        <translation>Версия %s → %s</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t take the lock %s, so nothing was updated.</source>
+        <comment>8</comment>
+        <translation>Не удалось получить блокировку %s, поэтому ничего не обновлено.</translation>
+    </message>
+    <message>
         <source>Sending %s to %s</source>
         <comment>61240</comment>
         <translation>Отправка %s пользователю %s</translation>

@@ -18,15 +18,20 @@ UpdaterDialog::UpdaterDialog(const UpdaterStrings& strings, UpdateRun* run, QWid
     const QIcon icon = style()->standardIcon(QStyle::SP_BrowserReload);
     setWindowIcon(icon);
     m_ui.picture->setPixmap(style()->standardIcon(QStyle::SP_ArrowDown).pixmap(32, 32));
+    m_ui.progress->setRange(0, UpdateRun::kSteps);
+    m_ui.progress->setValue(0);
+    m_ui.versions->hide();
     setFixedSize(sizeHint());
-
-    if (qEnvironmentVariable("QUILLMERE_TEST") == QLatin1String("1"))
-        m_boxLog = qEnvironmentVariable("QUILLMERE_TEST_BOXLOG");
 
     connect(m_ui.cancelButton, &QPushButton::clicked, this, &UpdaterDialog::reject);
     connect(m_run, &UpdateRun::stepFinished, this, &UpdaterDialog::onStepFinished);
     connect(m_run, &UpdateRun::progressed, this, &UpdaterDialog::onProgressed);
     connect(m_run, &UpdateRun::message, this, &UpdaterDialog::onMessage);
+    connect(m_run, &UpdateRun::versionsFound, this, [this](const QString& from, const QString& to) {
+        m_ui.versions->setText(m_strings.format(UpdaterStrings::Versions, {from, to}));
+        m_ui.versions->show();
+        setFixedSize(sizeHint());
+    });
     connect(m_run, &UpdateRun::finished, this, [this] {
         m_working = false;
         done(QDialog::Accepted);
@@ -74,22 +79,42 @@ void UpdaterDialog::onStepFinished(int step)
     }
 }
 
-void UpdaterDialog::onProgressed()
+void UpdaterDialog::onProgressed(int stepsDone)
 {
-    // With many language modules the bar simply stays full.
-    m_ui.progress->setValue(qMin(m_ui.progress->value() + 1, m_ui.progress->maximum()));
+    m_ui.progress->setValue(qBound(0, stepsDone, m_ui.progress->maximum()));
+    // The work runs between the event loop's turns: the bar is drawn now, not at the end.
+    m_ui.progress->repaint();
+}
+
+int UpdaterDialog::progressValue() const
+{
+    return m_ui.progress->value();
+}
+
+QString UpdaterDialog::versionsText() const
+{
+    return m_ui.versions->isVisibleTo(this) ? m_ui.versions->text() : QString();
 }
 
 void UpdaterDialog::onMessage(UpdaterStrings::Id id, const QStringList& args, UpdateRun::Severity severity)
 {
-    const QString text = m_strings.format(id, args);
-    if (!m_boxLog.isEmpty()) {
+    // Failures to copy belong to this window; the rest stand on their own.
+    const bool owned = id == UpdaterStrings::CouldNotCopy || id == UpdaterStrings::CouldNotRename;
+    report(m_strings.format(id, args), severity, owned ? this : nullptr);
+}
+
+void UpdaterDialog::report(const QString& text, UpdateRun::Severity severity, QWidget* owner)
+{
+    const QString boxLog = qEnvironmentVariable("QUILLMERE_TEST") == QLatin1String("1")
+                               ? qEnvironmentVariable("QUILLMERE_TEST_BOXLOG")
+                               : QString();
+    if (!boxLog.isEmpty()) {
         const char* kind = severity == UpdateRun::Severity::Information   ? "information"
                            : severity == UpdateRun::Severity::Exclamation ? "exclamation"
                                                                           : "error";
         QString line = QStringLiteral("qmupdate ") + QLatin1String(kind) + QStringLiteral(": ") + text;
         line.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-        QFile log(m_boxLog);
+        QFile log(boxLog);
         if (log.open(QIODevice::WriteOnly | QIODevice::Append))
             log.write((line + QLatin1Char('\n')).toUtf8());
         return;
@@ -97,9 +122,7 @@ void UpdaterDialog::onMessage(UpdaterStrings::Id id, const QStringList& args, Up
     const QMessageBox::Icon icon = severity == UpdateRun::Severity::Information   ? QMessageBox::Information
                                    : severity == UpdateRun::Severity::Exclamation ? QMessageBox::Warning
                                                                                   : QMessageBox::Critical;
-    // Failures to copy belong to this window; the rest stand on their own.
-    const bool owned = id == UpdaterStrings::CouldNotCopy || id == UpdaterStrings::CouldNotRename;
-    QMessageBox box(icon, QStringLiteral("Quillmere"), text, QMessageBox::Ok, owned ? this : nullptr);
+    QMessageBox box(icon, QStringLiteral("Quillmere"), text, QMessageBox::Ok, owner);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }

@@ -21,6 +21,13 @@ public:
 
     UpdaterDialog(const UpdaterStrings& strings, UpdateRun* run, QWidget* parent = nullptr);
 
+    // A message box of the update program (or its line in the test hook's log); `owner` may be
+    // null.
+    static void report(const QString& text, UpdateRun::Severity severity, QWidget* owner);
+
+    int progressValue() const;
+    QString versionsText() const;
+
 protected:
     // Cancel and the close box end the program only while nothing has been done yet.
     void reject() override;
@@ -28,7 +35,7 @@ protected:
 private:
     void begin();
     void onStepFinished(int step);
-    void onProgressed();
+    void onProgressed(int stepsDone);
     void onMessage(UpdaterStrings::Id id, const QStringList& args, UpdateRun::Severity severity);
     void markDone(QWidget* label);
 
@@ -36,5 +43,4 @@ private:
     const UpdaterStrings& m_strings;
     UpdateRun* m_run;
     bool m_working = false;
-    QString m_boxLog;
 };

@@ -1,8 +1,9 @@
 // The update program's view of the messenger's settings and names.
 #include "updater/updatersettings.h"
 
+#include "core/app/instancechannel.h"
+
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHostInfo>
@@ -76,14 +77,7 @@ QString UpdaterSettings::messengerServerName()
         user = computer;
     user = user.left(15);
 
-    QString name = QStringLiteral("QuillmereApp-") + user;
-    const QString home = qEnvironmentVariable("QUILLMERE_HOME");
-    if (!home.isEmpty()) {
-        const QByteArray path = QDir(home).absolutePath().toUtf8();
-        name += QLatin1Char('-')
-                + QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex().left(12));
-    }
-    return name;
+    return InstanceChannel::name(user, qEnvironmentVariable("QUILLMERE_HOME"));
 }
 
 QString UpdaterSettings::programDirectory()

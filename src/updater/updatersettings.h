@@ -24,8 +24,8 @@ public:
     // "hWnd" of "Update": the process id the running messenger published, or 0.
     qint64 messengerProcessId() const;
 
-    // The messenger's single-instance channel: "QuillmereApp-<user>" and, when QUILLMERE_HOME
-    // is set, "-" and the first 12 hex digits of the SHA-1 of its absolute path.
+    // The messenger's single-instance channel, by the messenger's own rule (InstanceChannel)
+    // for the user name as the messenger resolves it.
     static QString messengerServerName();
 
     // The directory of this program, with a trailing '/': the messenger lives beside it.

@@ -15,6 +15,10 @@ public:
         Finished = 2,      // update done, old program kept as quillmere-old
         CouldNotRename = 3,
         CouldNotStart = 4,
+        StillRunning = 5,         // the messenger did not end: nothing replaced
+        CouldNotStartOldBack = 6, // the new program did not start: the old one is back
+        Versions = 7,             // "from %s to %s" in the window
+        CouldNotLock = 8,         // the lock could not be taken for another reason than "held"
         AlreadyLatest = 57365,
         StepSearch = 57376,
         StepShutDown = 57377,

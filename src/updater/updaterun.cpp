@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTimer>
 #include <filesystem>
@@ -16,8 +17,13 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 #endif
+
+Q_LOGGING_CATEGORY(lcUpdate, "qm.update", QtInfoMsg)
 
 namespace {
 
@@ -35,7 +41,81 @@ bool replaceFile(const QString& from, const QString& to)
 {
     std::error_code ec;
     std::filesystem::rename(fsPath(from), fsPath(to), ec);
+    if (ec)
+        qCWarning(lcUpdate) << "cannot rename" << from << "to" << to << QString::fromStdString(ec.message());
     return !ec;
+}
+
+enum class Exchange { Done, Unsupported, Failed };
+
+// Lets two files trade names in one step: at no instant is either name missing.
+Exchange exchangeFiles(const QString& a, const QString& b)
+{
+#if defined(Q_OS_LINUX) && defined(RENAME_EXCHANGE)
+    if (::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                    RENAME_EXCHANGE)
+        == 0)
+        return Exchange::Done;
+    const int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP)
+        return Exchange::Unsupported; // a file system without it (some network ones)
+    qCWarning(lcUpdate) << "cannot exchange" << a << "and" << b << qt_error_string(error);
+    return Exchange::Failed;
+#else
+    Q_UNUSED(a);
+    Q_UNUSED(b);
+    return Exchange::Unsupported;
+#endif
+}
+
+// Makes the names given in a directory survive a crash of the machine.
+void syncDirectory(const QString& dir)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(dir);
+#endif
+}
+
+// Copies a file and puts its bytes on the disk before returning: a file that is renamed into
+// place afterwards is never a file whose contents are still only in memory.
+bool copyDurably(const QString& from, const QString& to)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly)) {
+        qCWarning(lcUpdate) << "cannot read" << from << in.errorString();
+        return false;
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCWarning(lcUpdate) << "cannot write" << to << out.errorString();
+        return false;
+    }
+    bool ok = true;
+    constexpr qint64 kChunk = 256 * 1024;
+    while (ok) {
+        const QByteArray chunk = in.read(kChunk);
+        if (chunk.isEmpty()) {
+            ok = in.error() == QFileDevice::NoError;
+            break;
+        }
+        ok = out.write(chunk) == chunk.size();
+    }
+    ok = ok && out.flush();
+#ifdef Q_OS_UNIX
+    ok = ok && ::fsync(out.handle()) == 0;
+#endif
+    if (!ok) {
+        qCWarning(lcUpdate) << "cannot copy" << from << "to" << to << out.errorString() << in.errorString();
+        out.close();
+        QFile::remove(to);
+    }
+    return ok;
 }
 
 QString native(const QString& path)
@@ -58,8 +138,17 @@ UpdateRun::UpdateRun(const Setup& setup, QObject* parent) : QObject(parent), m_s
                + QStringLiteral(".update");
 }
 
+QString UpdateRun::versionText(VersionReader::Version v)
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(v.high >> 16).arg(v.high & 0xFFFF).arg(v.low >> 16).arg(v.low & 0xFFFF);
+}
+
 void UpdateRun::start()
 {
+    // What a run that was killed left under the temporary name is no program in use (the lock
+    // keeps a second run away).
+    if (QFileInfo::exists(m_staged))
+        QFile::remove(m_staged);
     // The published folder by the messenger's own rule, so that a path the messenger accepted
     // (without a trailing separator, or naming the program itself) is the folder copied from.
     m_updateDirectory = UpdaterSettings::updateDirectory(m_setup.updatePath);
@@ -68,30 +157,37 @@ void UpdateRun::start()
         m_published = m_updateDirectory + UpdaterSettings::programFileName();
         m_publishedVersion = VersionReader::read(m_published);
     }
+    if (!local.isNull() && !m_publishedVersion.isNull())
+        Q_EMIT versionsFound(versionText(local), versionText(m_publishedVersion));
     if (local.isNull() || m_updateDirectory.isEmpty() || m_publishedVersion.isNull()
         || !VersionReader::isNewer(m_publishedVersion, local)) {
         Q_EMIT message(UpdaterStrings::AlreadyLatest, {}, Severity::Information);
-        Q_EMIT finished();
+        Q_EMIT finished(false);
         return;
     }
     Q_EMIT stepFinished(1);
-    Q_EMIT progressed();
+    progress(1);
     fetchNewProgram();
+}
+
+void UpdateRun::progress(int stepsDone)
+{
+    Q_EMIT progressed(stepsDone);
 }
 
 void UpdateRun::fetchNewProgram()
 {
     // Staged beside the old program while that still runs: a copy that fails or comes out
     // different changes nothing at all.
-    QFile::remove(m_staged);
-    const bool ok = QFile::copy(m_published, m_staged)
-                    && VersionReader::read(m_staged) == m_publishedVersion
+    const bool ok = copyDurably(m_published, m_staged) && VersionReader::read(m_staged) == m_publishedVersion
                     && QFile::setPermissions(m_staged, kProgramPermissions);
     if (!ok) {
         QFile::remove(m_staged);
         fail(UpdaterStrings::CouldNotCopy, {native(m_published), native(m_program)});
         return;
     }
+    progress(2);
+    Q_EMIT checkpoint(QStringLiteral("fetched"));
     m_waitedMs = 0;
     pollMessenger();
 }
@@ -101,47 +197,101 @@ void UpdateRun::pollMessenger()
     // Asked again at every round while it still listens, as it may be busy the first time.
     const bool listening = messengerAnswers(true);
     const bool running = listening || messengerProcessAlive();
-    if (running && m_waitedMs < kQuitWaitMs) {
+    if (running && m_waitedMs < m_setup.quitWaitMs) {
         m_waitedMs += kQuitPollMs;
         QTimer::singleShot(kQuitPollMs, this, &UpdateRun::pollMessenger);
         return;
     }
-    // Also when the bound is reached: the files can be replaced under a running program, and
-    // the new version then runs from the next start.
+    if (running) {
+        // Replaced under a running messenger, the old one would go on running (and a new copy
+        // would hand over to it and end): nothing is replaced.
+        qCWarning(lcUpdate) << "the messenger did not end within" << m_setup.quitWaitMs << "ms";
+        QFile::remove(m_staged);
+        fail(UpdaterStrings::StillRunning, {});
+        return;
+    }
     Q_EMIT stepFinished(2);
-    Q_EMIT progressed();
-    replaceProgram();
-}
-
-void UpdateRun::replaceProgram()
-{
-    QFile::remove(m_oldProgram);
-    Q_EMIT progressed();
+    progress(3);
     m_renameAttempts = 0;
-    renameOldProgram();
+    exchangePrograms();
 }
 
-void UpdateRun::renameOldProgram()
+void UpdateRun::exchangePrograms()
 {
-    const bool hadProgram = QFileInfo::exists(m_program);
-    if (hadProgram && !replaceFile(m_program, m_oldProgram)) {
+    if (!QFileInfo::exists(m_program)) {
+        // Nothing to keep: the new program simply takes the name.
+        if (!replaceFile(m_staged, m_program)) {
+            QFile::remove(m_staged);
+            fail(UpdaterStrings::CouldNotCopy, {native(m_published), native(m_program)});
+            return;
+        }
+        syncDirectory(m_setup.programDirectory);
+        progress(5);
+        copyLanguageModules();
+        return;
+    }
+    switch (m_setup.exchange ? exchangeFiles(m_staged, m_program) : Exchange::Unsupported) {
+    case Exchange::Done:
+        // The new program runs under its name; the old one waits under the temporary one.
+        m_oldAt = m_staged;
+        syncDirectory(m_setup.programDirectory);
+        progress(4);
+        Q_EMIT checkpoint(QStringLiteral("exchanged"));
+        if (!replaceFile(m_staged, m_oldProgram)) {
+            putOldProgramBack();
+            fail(UpdaterStrings::CouldNotRename, {native(m_program), native(m_oldProgram)});
+            return;
+        }
+        m_oldAt = m_oldProgram;
+        break;
+    case Exchange::Unsupported: {
+        // The old program gets its second name first (a hard link, else a copy), then the new
+        // one is renamed over the first: the name is never free.
+        QFile::remove(m_oldProgram);
+        std::error_code ec;
+        std::filesystem::create_hard_link(fsPath(m_program), fsPath(m_oldProgram), ec);
+        if (ec && !copyDurably(m_program, m_oldProgram)) {
+            QFile::remove(m_staged);
+            fail(UpdaterStrings::CouldNotRename, {native(m_program), native(m_oldProgram)});
+            return;
+        }
+        if (ec)
+            QFile::setPermissions(m_oldProgram, kProgramPermissions);
+        syncDirectory(m_setup.programDirectory);
+        if (!replaceFile(m_staged, m_program)) {
+            // The old program still has its name (and now the second one too).
+            QFile::remove(m_staged);
+            fail(UpdaterStrings::CouldNotCopy, {native(m_published), native(m_program)});
+            return;
+        }
+        m_oldAt = m_oldProgram;
+        progress(4);
+        break;
+    }
+    case Exchange::Failed:
+        // Busy or protected; tried again for a while, then the user is told.
         if (++m_renameAttempts < kRenameAttempts) {
-            QTimer::singleShot(kRenameRetryMs, this, &UpdateRun::renameOldProgram);
+            QTimer::singleShot(kRenameRetryMs, this, &UpdateRun::exchangePrograms);
             return;
         }
         QFile::remove(m_staged);
         fail(UpdaterStrings::CouldNotRename, {native(m_program), native(m_oldProgram)});
         return;
     }
-    if (!replaceFile(m_staged, m_program)) {
-        if (hadProgram)
-            replaceFile(m_oldProgram, m_program); // the old program back in its place
-        QFile::remove(m_staged);
-        fail(UpdaterStrings::CouldNotCopy, {native(m_published), native(m_program)});
-        return;
-    }
-    Q_EMIT progressed();
+    syncDirectory(m_setup.programDirectory);
+    progress(5);
+    Q_EMIT checkpoint(QStringLiteral("renamed"));
     copyLanguageModules();
+}
+
+bool UpdateRun::putOldProgramBack()
+{
+    // Renamed over the new one in one step: the name stays taken throughout.
+    if (m_oldAt.isEmpty() || !replaceFile(m_oldAt, m_program))
+        return false;
+    m_oldAt.clear();
+    syncDirectory(m_setup.programDirectory);
+    return true;
 }
 
 void UpdateRun::copyLanguageModules()
@@ -157,30 +307,42 @@ void UpdateRun::copyLanguageModules()
         bool ok = !target.exists() || (target.isFile() && target.isWritable());
         if (ok) {
             QFile::remove(staged);
-            ok = QFile::copy(from, staged) && replaceFile(staged, to);
+            ok = copyDurably(from, staged) && replaceFile(staged, to);
             if (!ok)
                 QFile::remove(staged);
         }
         if (!ok)
             Q_EMIT message(UpdaterStrings::CouldNotCopy, {native(from), native(to)}, Severity::Exclamation);
-        Q_EMIT progressed();
     }
+    syncDirectory(m_setup.programDirectory);
+    progress(6);
     Q_EMIT stepFinished(3);
-    finish();
+    Q_EMIT checkpoint(QStringLiteral("copied"));
+    startNewProgram();
 }
 
-void UpdateRun::finish()
+void UpdateRun::startNewProgram()
 {
-    if (!QProcess::startDetached(m_program, QStringList(), m_setup.programDirectory))
-        Q_EMIT message(UpdaterStrings::CouldNotStart, {native(m_program)}, Severity::Error);
-    Q_EMIT message(UpdaterStrings::Finished, {}, Severity::Information);
-    Q_EMIT finished();
+    if (QProcess::startDetached(m_program, QStringList(), m_setup.programDirectory)) {
+        progress(kSteps);
+        Q_EMIT message(UpdaterStrings::Finished, {}, Severity::Information);
+        Q_EMIT finished(true);
+        return;
+    }
+    qCWarning(lcUpdate) << "cannot start" << m_program;
+    // A new program that does not start is no update: the old one goes back and runs again.
+    if (putOldProgramBack()) {
+        QProcess::startDetached(m_program, QStringList(), m_setup.programDirectory);
+        fail(UpdaterStrings::CouldNotStartOldBack, {native(m_program)});
+    } else {
+        fail(UpdaterStrings::CouldNotStart, {native(m_program)});
+    }
 }
 
 void UpdateRun::fail(UpdaterStrings::Id id, const QStringList& args)
 {
     Q_EMIT message(id, args, Severity::Error);
-    Q_EMIT finished();
+    Q_EMIT finished(false);
 }
 
 bool UpdateRun::messengerAnswers(bool sendQuit) const

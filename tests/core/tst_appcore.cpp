@@ -140,25 +140,28 @@ void TestAppCore::adminFlags()
 void TestAppCore::autorun_data()
 {
     QTest::addColumn<QByteArray>("config");
-    QTest::addColumn<int>("stored"); // Autoload before; -1: not stored (default 1)
-    QTest::addColumn<int>("calls");
+    QTest::addColumn<int>("stored");       // Autoload before; -1: not stored (default 1)
+    QTest::addColumn<QList<bool>>("calls"); // what the autorun seam was asked to do
     QTest::addColumn<int>("after");
 
-    QTest::newRow("default on") << QByteArray() << -1 << 1 << 1;
-    QTest::newRow("user switched off") << QByteArray() << 0 << 0 << 0;
-    QTest::newRow("administrator on") << QByteArray("AutoLoad=TRUE\n") << 0 << 1 << 1;
-    // Off leaves an existing autorun entry alone: the seam is not called at all.
-    QTest::newRow("administrator off") << QByteArray("AutoLoad=FALSE\n") << 1 << 0 << 0;
-    QTest::newRow("administrator NO") << QByteArray("AutoLoad=NO\n") << 1 << 0 << 0;
-    QTest::newRow("administrator value unusable") << QByteArray("AutoLoad=\n") << 0 << 0 << 0;
-    QTest::newRow("user value 2 is not 1") << QByteArray() << 2 << 0 << 2;
+    const QList<bool> write{true}, remove{false}, nothing;
+    QTest::newRow("default on") << QByteArray() << -1 << write << 1;
+    // The user's own choice was carried out by the preferences when he made it.
+    QTest::newRow("user switched off") << QByteArray() << 0 << nothing << 0;
+    QTest::newRow("administrator on") << QByteArray("AutoLoad=TRUE\n") << 0 << write << 1;
+    // Off centrally removes an entry the user made earlier.
+    QTest::newRow("administrator off") << QByteArray("AutoLoad=FALSE\n") << 1 << remove << 0;
+    QTest::newRow("administrator NO") << QByteArray("AutoLoad=NO\n") << 1 << remove << 0;
+    QTest::newRow("administrator off, user off too") << QByteArray("AutoLoad=FALSE\n") << 0 << remove << 0;
+    QTest::newRow("administrator value unusable") << QByteArray("AutoLoad=\n") << 0 << nothing << 0;
+    QTest::newRow("user value 2 is not 1") << QByteArray() << 2 << nothing << 2;
 }
 
 void TestAppCore::autorun()
 {
     QFETCH(QByteArray, config);
     QFETCH(int, stored);
-    QFETCH(int, calls);
+    QFETCH(QList<bool>, calls);
     QFETCH(int, after);
 
     if (!config.isEmpty())
@@ -169,8 +172,7 @@ void TestAppCore::autorun()
     QList<bool> seen;
     core->setAutorunHandler([&seen](bool enable) { seen.append(enable); });
     core->LoadSettings();
-    QCOMPARE(seen.size(), calls);
-    QVERIFY(!seen.contains(false));
+    QCOMPARE(seen, calls);
     QCOMPARE(core->settings().number(SettingKey::Autoload), after);
 }
 

@@ -14,7 +14,45 @@
 #include "core/store/messagedatabase.h"
 #include "usertreetext.h"
 
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
+
 namespace {
+
+// While it lives, a test that runs as root (as CI does) runs as an ordinary user, for whom a
+// read-only folder really is read-only. The saved id stays root, so that it can come back.
+class OrdinaryUser
+{
+public:
+    OrdinaryUser()
+    {
+#ifdef Q_OS_LINUX
+        m_switched = geteuid() == 0 && setresgid(65534, 65534, 0) == 0 && setresuid(65534, 65534, 0) == 0;
+#endif
+    }
+    ~OrdinaryUser()
+    {
+#ifdef Q_OS_LINUX
+        if (m_switched && (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0))
+            qFatal("cannot return to root");
+#endif
+    }
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+private:
+    bool m_switched = false;
+};
+
+// Keeps what the core shows to the user.
+class Shown : public UserInterface
+{
+public:
+    void showMessage(const QString& text, Icon) override { texts.append(text); }
+    void ask(const QString&, std::function<void(bool)>) override {}
+    QStringList texts;
+};
 
 // A row as "deep|text|data"; data "NULL" is a group.
 QStringList tableRows(QSqlDatabase db, const QString& table = QStringLiteral("Tree"))
@@ -99,6 +137,8 @@ private Q_SLOTS:
     void depthStopsAt255();
     void brokenSharedFile_data();
     void brokenSharedFile();
+    void sharedFileAsAdministratorsKeepIt_data();
+    void sharedFileAsAdministratorsKeepIt();
     void whenNothingIsWritten();
     void failedSaveKeepsStoredGroups();
     void lostTableIsMadeAgain();
@@ -119,8 +159,14 @@ private:
                && exec(db(), QStringLiteral("CREATE TABLE Tree (Deep, RootName, Data)")) && insertRaw(db(), rows);
     }
 
+    QString unreadableMessage() const
+    {
+        return m_core->LoadLangString(57386).replace(QLatin1String("%s"), sharedPath());
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<CAppCore> m_core;
+    Shown m_shown;
 };
 
 void TestGroupsDatabase::init()
@@ -133,6 +179,8 @@ void TestGroupsDatabase::init()
     options.computerName = QStringLiteral("HOST");
     options.userName = QStringLiteral("tester");
     m_core = std::make_unique<CAppCore>(options);
+    m_shown.texts.clear();
+    m_core->setUserInterface(&m_shown);
     m_core->settings().setText(SettingKey::Path, m_dir->path() + QStringLiteral("/update/"));
     QVERIFY(m_core->database()->OpenMessageDatabase(m_dir->path() + QStringLiteral("/QMMail.db")));
     QSqlDatabase d = db();
@@ -208,6 +256,11 @@ void TestGroupsDatabase::readRules_data()
         << true << QStringList{"0|G|NULL", "1|g|P", "0|H|NULL"} << "All[],Default[G[g@P],H[]]";
     QTest::newRow("shared rows never climb out of Default")
         << true << QStringList{"0|G|NULL", "5|u|P", "3|v|Q"} << "All[],Default[G[u@P],v@Q]";
+    // Tools write an empty text as readily as NULL: both make a group.
+    QTest::newRow("empty data is a group")
+        << false << QStringList{"0|A|", "1|u|P", "1|B|", "2|v|Q"} << "All[],A[u@P,B[v@Q]]";
+    QTest::newRow("shared: empty data is a group")
+        << true << QStringList{"0|G|", "1|g|P", "0|H|NULL", "1|h|R"} << "All[],Default[G[g@P],H[h@R]]";
     QTest::newRow("shared: skipped depths")
         << true << QStringList{"0|G|NULL", "9999|X|NULL", "1|g|P"} << "All[],Default[G[g@P]]";
 }
@@ -252,16 +305,20 @@ void TestGroupsDatabase::depthStopsAt255()
 void TestGroupsDatabase::brokenSharedFile_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("garbage bytes") << "garbage";
-    QTest::newRow("empty file") << "empty";
-    QTest::newRow("database without the table") << "notable";
-    QTest::newRow("endless view in place of the table") << "view";
-    QTest::newRow("directory of that name") << "directory";
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("no file at all") << "missing" << false;
+    QTest::newRow("garbage bytes") << "garbage" << true;
+    QTest::newRow("empty file") << "empty" << true;
+    QTest::newRow("database without the table") << "notable" << true;
+    QTest::newRow("endless view in place of the table") << "view" << true;
+    QTest::newRow("directory of that name") << "directory" << true;
+    QTest::newRow("link to nowhere") << "dangling" << true;
 }
 
 void TestGroupsDatabase::brokenSharedFile()
 {
     QFETCH(QString, kind);
+    QFETCH(bool, reported);
 
     if (kind == QLatin1String("garbage") || kind == QLatin1String("empty")) {
         QFile f(sharedPath());
@@ -280,14 +337,78 @@ void TestGroupsDatabase::brokenSharedFile()
                                           "SELECT x + 1 FROM c) SELECT 0 AS Deep, 'n' AS RootName, "
                                           "NULL AS Data FROM c"));
         }));
-    } else {
+    } else if (kind == QLatin1String("directory")) {
         QVERIFY(QDir().mkpath(sharedPath()));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("gone.db")), sharedPath()));
     }
     QVERIFY(insertRaw(db(), {"0|A|NULL", "1|u1|PC1"}));
 
     UserTreeModel model;
     QVERIFY(GroupsDatabase::LoadGroupTree(model));
     QCOMPARE(TreeText::dump(model, false), QStringLiteral("All[],A[u1@PC1]"));
+    // Something the administrator put there gives no groups: the user hears of it, once.
+    QCOMPARE(m_shown.texts, reported ? QStringList{unreadableMessage()} : QStringList());
+}
+
+void TestGroupsDatabase::sharedFileAsAdministratorsKeepIt_data()
+{
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<bool>("writerOpen"); // the administrator's tool still has the file open
+
+    QTest::newRow("rollback journal") << "DELETE" << false;
+    QTest::newRow("write-ahead log") << "WAL" << false;
+    QTest::newRow("write-ahead log, rows still in the log") << "WAL" << true;
+}
+
+// The share as users have it: a folder they cannot write to, a file in whatever journal mode
+// the administrator's tool left it; read as an ordinary user, and nothing is written there.
+void TestGroupsDatabase::sharedFileAsAdministratorsKeepIt()
+{
+    QFETCH(QString, journal);
+    QFETCH(bool, writerOpen);
+
+    const QString writer = QStringLiteral("administrator");
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
+        d.setDatabaseName(sharedPath());
+        QVERIFY(d.open());
+        QVERIFY(exec(d, QStringLiteral("PRAGMA journal_mode=%1").arg(journal)));
+        QVERIFY(exec(d, QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        QVERIFY(exec(d, QStringLiteral("CREATE TABLE Tree (Deep INTEGER, RootName TEXT, Data TEXT)")));
+        QVERIFY(insertRaw(d, {"0|G|NULL", "1|g|GPC"}));
+        if (!writerOpen)
+            d.close();
+    }
+    const QString share = m_dir->filePath(QStringLiteral("update"));
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                     | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(share, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    const QStringList before = QDir(share).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY(insertRaw(db(), {"0|A|NULL", "1|u1|PC1"}));
+
+    // The user's own temporary directory, whatever the test's one is.
+    const QString userTemp = m_dir->filePath(QStringLiteral("usertmp"));
+    QVERIFY(QDir().mkpath(userTemp));
+    QVERIFY(QFile::setPermissions(userTemp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                | QFile::WriteOther | QFile::ExeOther));
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray testTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", userTemp.toLocal8Bit());
+    UserTreeModel model;
+    {
+        OrdinaryUser user;
+        QVERIFY(GroupsDatabase::LoadGroupTree(model));
+    }
+    hadTemp ? qputenv("TMPDIR", testTemp) : qunsetenv("TMPDIR");
+    QVERIFY(QDir(userTemp).isEmpty()); // the private copy is gone again
+    QCOMPARE(TreeText::dump(model, false), QStringLiteral("All[],Default[G[g@GPC]],A[u1@PC1]"));
+    QCOMPARE(m_shown.texts, QStringList());
+    QCOMPARE(QDir(share).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+
+    QVERIFY(QFile::setPermissions(share, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QSqlDatabase::database(writer, false).close();
+    QSqlDatabase::removeDatabase(writer);
 }
 
 void TestGroupsDatabase::whenNothingIsWritten()

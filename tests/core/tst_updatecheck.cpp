@@ -130,6 +130,8 @@ private Q_SLOTS:
     void folderNamedLikeTheProgram();
     void check_data();
     void check();
+    void updateNowAnswers_data();
+    void updateNowAnswers();
     void pathWithoutSlashAndProgramPath_data();
     void pathWithoutSlashAndProgramPath();
     void oneQuestionAtATime();
@@ -203,10 +205,11 @@ void TestUpdateCheck::check_data()
                                                 << QList<int>{57365} << 0 << kRunning << 1;
     QTest::newRow("top bit in the high half is not newer") << O(V::fromParts(0x8000, 0, 0, 0)) << never << true << none
                                                            << false << QList<int>{57365} << 0 << kRunning << 1;
-    QTest::newRow("nothing published, interactive") << never << never << true << none << false << quiet << 0
-                                                    << kRunning << 1;
-    QTest::newRow("published file without a version") << O(V{}) << never << true << none << false << quiet << 0
-                                                       << kRunning << 1;
+    // Asked for, these get their answer (updateNowAnswers); at start they are no news.
+    QTest::newRow("nothing published, at start") << never << never << false << none << false << quiet << 0
+                                                 << kRunning << 1;
+    QTest::newRow("published file without a version, at start") << O(V{}) << never << false << none << false
+                                                                << quiet << 0 << kRunning << 1;
     // An update to `newer` was accepted, yet this still is the old program.
     QTest::newRow("failed update, quiet") << O(newer) << O(newer) << false << yes << false << QList<int>{57351} << 0
                                           << kRunning << 0;
@@ -260,6 +263,60 @@ void TestUpdateCheck::check()
     QCOMPARE(f.core->settings().number(SettingKey::UpOnStart), upOnStartAfter);
     // The update program is copied beside this one exactly when the update was accepted.
     QCOMPARE(QFile::exists(f.install + UpdateCheck::updaterFileName()), accepted);
+}
+
+void TestUpdateCheck::updateNowAnswers_data()
+{
+    QTest::addColumn<QString>("world"); // what the update path holds
+    QTest::addColumn<int>("message");   // 0: none, the question is asked
+    QTest::addColumn<QString>("names"); // the path in the message, below the update folder
+    QTest::addColumn<int>("icon");
+
+    const int info = int(UserInterface::Icon::Information), error = int(UserInterface::Icon::Error);
+    QTest::newRow("nothing published") << "empty" << 57384 << "" << info;
+    QTest::newRow("a program without a version record") << "noversion" << 57384 << "" << info;
+    QTest::newRow("update folder missing") << "missing" << 57385 << "" << error;
+    QTest::newRow("a folder where the program should be") << "folder" << 57385 << "quillmere" << error;
+    QTest::newRow("empty update path") << "nopath" << 57385 << "-" << error;
+    QTest::newRow("already the newest") << "same" << 57365 << "" << info;
+    QTest::newRow("newer available") << "newer" << 0 << "" << 0;
+}
+
+void TestUpdateCheck::updateNowAnswers()
+{
+    QFETCH(QString, world);
+    QFETCH(int, message);
+    QFETCH(QString, names);
+    QFETCH(int, icon);
+
+    Fixture f;
+    if (world == QLatin1String("noversion"))
+        writeFile(f.published + UpdateCheck::programFileName(), QByteArray(1000, 'x'));
+    else if (world == QLatin1String("missing"))
+        QVERIFY(QDir(f.published).removeRecursively());
+    else if (world == QLatin1String("folder"))
+        QVERIFY(QDir(f.published).mkdir(UpdateCheck::programFileName()));
+    else if (world == QLatin1String("nopath"))
+        f.core->settings().setText(SettingKey::Path, QString());
+    else if (world == QLatin1String("same"))
+        f.publish(kRunning);
+    else if (world == QLatin1String("newer"))
+        f.publish(ProgramVersion::fromParts(1, 11, 0, 0));
+    f.ui.answers = {false};
+
+    QCOMPARE(f.run(true), std::optional<bool>(false));
+    QCOMPARE(f.ui.questions.size(), message == 0 ? 1 : 0);
+    if (message == 0) {
+        QVERIFY(f.ui.messages.isEmpty());
+        return;
+    }
+    QCOMPARE(f.ui.messages.size(), 1);
+    QString expected = f.core->LoadLangString(message);
+    expected.replace(QLatin1String("%s"), names == QLatin1String("-") ? QString() : f.published + names);
+    QCOMPARE(f.ui.messages.first().text, expected);
+    QCOMPARE(int(f.ui.messages.first().icon), icon);
+    // Asking changes nothing at start.
+    QCOMPARE(f.core->settings().number(SettingKey::UpOnStart), 1);
 }
 
 void TestUpdateCheck::pathWithoutSlashAndProgramPath_data()

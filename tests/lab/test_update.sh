@@ -10,6 +10,10 @@
 #
 # Message boxes are answered through the test hook (QUILLMERE_TEST=1 with
 # QUILLMERE_TEST_ANSWERS and QUILLMERE_TEST_BOXLOG, see docs/update.md).
+#
+# The programs run as on a desktop: the runtime directory ($XDG_RUNTIME_DIR, where the
+# messenger's channel lives) is not the temporary directory, the update path is a read-only
+# share, and when the test runs as root the programs run as an ordinary user (nobody).
 # Exit codes: 0 pass, 1 fail, 77 skipped.
 set -uo pipefail
 
@@ -19,7 +23,11 @@ set -uo pipefail
 # PID namespace ends every program started here together with the test.
 if [ -z "${QM_UPDATE_TEST_INNER:-}" ]; then
     ns=(unshare --net --mount --pid --fork --kill-child --propagation private --mount-proc)
-    [ "$(id -u)" -eq 0 ] || ns=(unshare --map-root-user "${ns[@]:1}")
+    if [ "$(id -u)" -eq 0 ]; then
+        export QM_UPDATE_TEST_AS_USER=1 # real root: the programs can run as another user
+    else
+        ns=(unshare --map-root-user "${ns[@]:1}")
+    fi
     if ! command -v unshare >/dev/null || ! "${ns[@]}" true 2>/dev/null; then
         echo "update test skipped: cannot make private network, mount and PID namespaces here"
         exit 77
@@ -44,6 +52,12 @@ command -v python3 >/dev/null || { echo "update test skipped: python3 is not ins
 export LC_ALL=C
 
 ROOT=$(mktemp -d /tmp/qm-update.XXXXXX)
+chmod 755 "$ROOT"
+# Who runs the programs: an ordinary user when the test is root, else the test's own user.
+AS_USER=()
+if [ -n "${QM_UPDATE_TEST_AS_USER:-}" ] && command -v setpriv >/dev/null; then
+    AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
 cleanup() {
     local m
     for m in $(awk -v r="$ROOT" 'index($2, r) == 1 {print $2}' /proc/mounts | sort -r); do umount -l "$m"; done
@@ -95,8 +109,8 @@ setup() { # NAME INSTALLED-VERSION PUBLISHED-VERSION|none
     DIR=$ROOT/$1
     APP=$DIR/app HOMEDIR=$DIR/home PUB=$DIR/pub BOX=$DIR/boxes.log CONF=$DIR/home/Quillmere.conf
     USERNAME=u-$1 # at most 15 characters, as the messenger cuts user names
-    mkdir -p "$APP" "$HOMEDIR" "$PUB" "$DIR/tmp" "$DIR/xdg"
-    chmod 700 "$DIR/tmp"
+    mkdir -p "$APP" "$HOMEDIR" "$PUB" "$DIR/tmp" "$DIR/run" "$DIR/xdg" "$DIR/user"
+    chmod 700 "$DIR/tmp" "$DIR/run"
     : >"$BOX"
     cp "$QUILLMERE" "$QMUPDATE" "$APP/" && set_version "$APP/quillmere" "$2" && set_version "$APP/qmupdate" "$2"
     if [ "$3" != none ]; then
@@ -106,13 +120,20 @@ setup() { # NAME INSTALLED-VERSION PUBLISHED-VERSION|none
     ANSWERS=yes
     set_env
 }
-# Background jobs start env directly (not a shell function), so that $! is the program itself.
-run_env() { env "${ENVV[@]}" "$@"; }
+# Hands the installation to the user who runs the programs (the share stays the
+# administrator's) and makes the share read-only.
+as_user_world() {
+    [ ${#AS_USER[@]} -eq 0 ] || chown -R 65534:65534 "$APP" "$HOMEDIR" "$BOX" "$DIR/tmp" "$DIR/run" "$DIR/xdg" "$DIR/user"
+    ro_bind "$PUB" || fail "could not make the update path read-only"
+}
+# Background jobs start env directly (not a shell function), so that $! is the program itself
+# (setpriv and env both execute it in their own place).
+run_env() { "${AS_USER[@]}" env "${ENVV[@]}" "$@"; }
 set_env() {
     ENVV=(QT_QPA_PLATFORM=offscreen QUILLMERE_TEST=1 QUILLMERE_TEST_BOXLOG="$BOX"
           QUILLMERE_TEST_ANSWERS="$ANSWERS" QUILLMERE_HOME="$HOMEDIR" QUILLMERE_USER_NAME="$USERNAME"
           QUILLMERE_COMPUTER_NAME=UPDPC TMPDIR="$DIR/tmp" XDG_CONFIG_HOME="$DIR/xdg"
-          XDG_RUNTIME_DIR="$DIR/tmp")
+          XDG_RUNTIME_DIR="$DIR/run" HOME="$DIR/user")
 }
 conf_value() { sed -n "s/^$1=//p" "$CONF" | tail -n 1; }
 
@@ -134,7 +155,7 @@ wait_for() { # DESCRIPTION CMD...
     fail "gave up waiting for: $what"
 }
 not() { ! "$@"; }
-channel() { echo "$DIR/tmp/QuillmereApp-$USERNAME-$(printf %s "$HOMEDIR" | sha1sum | cut -c1-12)"; }
+channel() { echo "$DIR/run/QuillmereApp-$USERNAME-$(printf %s "$HOMEDIR" | sha1sum | cut -c1-12)"; }
 # Asks the messenger to quit through its channel, as qmupdate does, and waits until it ended.
 # A request is served only by the event loop, so everything the messenger does at start (the
 # update check included) is done before it quits.
@@ -150,7 +171,7 @@ PY
     wait_for "the messenger to end" not alive "$1"
     wait "$1" 2>/dev/null
 }
-start_messenger() { env "${ENVV[@]}" "$APP/quillmere" >>"$DIR/quillmere.out" 2>&1 & MESSENGER=$!; }
+start_messenger() { "${AS_USER[@]}" env "${ENVV[@]}" "$APP/quillmere" >>"$DIR/quillmere.out" 2>&1 & MESSENGER=$!; }
 boxes_matching() { grep -cF -- "$1" "$BOX"; }
 expect_box() { # TEXT-FRAGMENT [COUNT]
     local n
@@ -158,10 +179,26 @@ expect_box() { # TEXT-FRAGMENT [COUNT]
     [ "$n" -eq "${2:-1}" ] || fail "expected ${2:-1} box(es) with \"$1\", saw $n"
 }
 ro_bind() { mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" "$1"; }
+# A "messenger" that is a copy of sleep carrying the old version's record: it runs from the
+# program file but never answers the channel and ends only when killed.
+start_fake_messenger() {
+    cp "$(command -v sleep)" "$APP/quillmere"
+    head -c 100 /dev/zero >>"$APP/quillmere"
+    printf 'QMVERSIONRECORD1' >>"$APP/quillmere"
+    printf "$(le16 3)$(le16 4)$(le16 0)$(le16 0)" >>"$APP/quillmere"
+    as_user_world
+    "${AS_USER[@]}" "$APP/quillmere" 600 &
+    FAKE=$!
+}
+# A working program is in place: the old one or the new one, whole and executable.
+program_in_place() {
+    [ -x "$APP/quillmere" ] && { cmp -s "$APP/quillmere" "$PUB/quillmere" || cmp -s "$APP/quillmere" "$DIR/old-quillmere"; }
+}
 
 ASK="quillmere question: New version of Quillmere has been detected. Do you want update Quillmere now?"
 FAILED="quillmere error: Couldn't update Quillmere.\\nCheck for new version at startup was DISABLED."
 LATEST="You already have last version of Quillmere.\\n"
+LATEST_EN=$LATEST
 DONE="qmupdate information: Update finished. Now you have the latest version of Quillmere.\\nOld version was renamed to quillmere-old"
 
 # === 1. A newer version is accepted, installed and started =======================================
@@ -172,6 +209,7 @@ printf '[Update]\nPath=%s\nUpOnStart=1\n' "$PUB" >"$CONF"
 for m in LangDEU LangFRA LangRUS; do echo "module $m, new" >"$PUB/$m.qm"; done
 echo "not a module" >"$PUB/LangLONG.qm" # four letters: not a language module
 echo "module LangFRA, protected" >"$APP/LangFRA.qm"
+as_user_world
 ro_bind "$APP/LangFRA.qm" || fail "could not write-protect a file with a read-only bind mount"
 start_messenger
 OLDPID=$MESSENGER
@@ -198,6 +236,7 @@ wait_for "the new messenger to publish itself" bash -c "p=\$(sed -n 's/^hWnd=//p
 NEWPID=$(conf_value hWnd)
 alive "$NEWPID" || fail "the new messenger is not running"
 [ "$(readlink -f "/proc/$NEWPID/exe")" = "$APP/quillmere" ] || fail "the running messenger is not $APP/quillmere"
+[ ${#AS_USER[@]} -eq 0 ] || [ "$(stat -c %u "/proc/$NEWPID")" = 65534 ] || fail "the messenger does not run as the ordinary user"
 quit_messenger "$NEWPID"
 expect_box "$ASK" 1
 expect_box "Couldn't update Quillmere" 0
@@ -210,6 +249,7 @@ pass "accepted update: old kept as quillmere-old, new one installed and running,
 # === 2. Nothing newer published: nothing happens at start =========================================
 for published in $NEW $OLD; do
     setup "same${published//./}" $NEW "$published"
+    as_user_world
     start_messenger
     quit_messenger "$MESSENGER"
     [ ! -s "$BOX" ] || fail "boxes at start with $published published over $NEW"
@@ -231,6 +271,7 @@ pass "published version equal or older (3.4 against 3.10): no boxes at start, qm
 
 # === 3. The new program cannot be fetched, then the next start reports the failed update ========
 setup failed $OLD $NEW
+as_user_world
 ro_bind "$APP" || fail "could not write-protect the program directory"
 start_messenger
 wait_for "qmupdate to give up" grep -qF "qmupdate error: Couldn't copy file from $PUB/quillmere to $APP/quillmere" "$BOX"
@@ -254,17 +295,11 @@ quit_messenger "$MESSENGER"
 pass "failed fetch leaves everything running and in place; next start reports it and switches the check off"
 
 # === 4. One update program at a time; a messenger that does not listen is waited for ============
-# The "messenger" is a copy of sleep carrying the old version's record: it runs from the program
-# file but never answers the channel, so qmupdate waits for its process.
+# The fake messenger never answers the channel, so qmupdate waits for its process.
 setup twice $OLD $NEW
-cp "$(command -v sleep)" "$APP/quillmere"
-head -c 100 /dev/zero >>"$APP/quillmere"
-printf 'QMVERSIONRECORD1' >>"$APP/quillmere"
-printf "$(le16 3)$(le16 4)$(le16 0)$(le16 0)" >>"$APP/quillmere"
-"$APP/quillmere" 600 &
-FAKE=$!
+start_fake_messenger
 printf '[Update]\nPath=%s/\nhWnd=%s\n' "$PUB" "$FAKE" >"$CONF"
-env "${ENVV[@]}" "$APP/qmupdate" >>"$DIR/qmupdate.out" 2>&1 &
+"${AS_USER[@]}" env "${ENVV[@]}" "$APP/qmupdate" >>"$DIR/qmupdate.out" 2>&1 &
 FIRST=$!
 wait_for "the first qmupdate to take its lock" test -e "$HOMEDIR/QMUpdater.lock"
 wait_for "the first qmupdate to stage the new program" test -e "$APP/.quillmere.update"
@@ -283,6 +318,7 @@ pass "a second qmupdate ends at once; the first waits for the messenger's proces
 
 # === 5. The old program cannot be renamed: bounded retries, then a clear message ==================
 setup rename $OLD $NEW
+as_user_world
 ro_bind "$APP/quillmere" || fail "could not pin the old program"
 run_env "$APP/qmupdate" >>"$DIR/qmupdate.out" 2>&1 || fail "qmupdate failed"
 expect_box "qmupdate error: Couldn't rename file $APP/quillmere to $APP/quillmere-old. The old version stays in place."
@@ -291,5 +327,81 @@ umount -l "$APP/quillmere"
 [ "$(version_of "$APP/quillmere")" = $OLD ] || fail "the old program is not in place"
 [ ! -e "$APP/quillmere-old" ] && [ -z "$(find "$APP" -name '.*.update')" ] || fail "leftovers: $(ls -A "$APP")"
 pass "a program that cannot be renamed stays in place and the user is told"
+
+
+# === 6. A messenger that does not end: nothing is replaced, and the user is told ==================
+setup refuse $OLD $NEW
+start_fake_messenger
+cp "$APP/quillmere" "$DIR/old-quillmere"
+printf '[Update]\nPath=%s/\nhWnd=%s\n' "$PUB" "$FAKE" >"$CONF"
+ENVV+=(QUILLMERE_TEST_QUIT_WAIT_MS=2000)
+run_env "$APP/qmupdate" >>"$DIR/qmupdate.out" 2>&1 || fail "qmupdate failed"
+expect_box "qmupdate error: Quillmere did not end, so nothing was replaced. Close Quillmere and start the update again."
+expect_box "Update finished" 0
+alive "$FAKE" || fail "the messenger that did not end was stopped after all"
+cmp -s "$APP/quillmere" "$DIR/old-quillmere" || fail "the program of the running messenger was replaced"
+[ ! -e "$APP/quillmere-old" ] && [ -z "$(find "$APP" -name '.*.update')" ] || fail "leftovers: $(ls -A "$APP")"
+kill "$FAKE"
+wait "$FAKE" 2>/dev/null
+pass "a messenger that does not end within the bound: nothing replaced, the user is told, no \"finished\""
+
+# === 7. qmupdate killed between its steps: a working program is in place at every point ==========
+# qmupdate names each point between two file steps in a log and stands still at the chosen one;
+# there it is killed. The next run then completes the update or finds it done.
+for point in fetched exchanged renamed copied; do
+    setup "kill-$point" $OLD $NEW
+    as_user_world
+    cp "$APP/quillmere" "$DIR/old-quillmere"
+    STEPS=$DIR/steps.log
+    : >"$STEPS"
+    [ ${#AS_USER[@]} -eq 0 ] || chown 65534:65534 "$STEPS"
+    "${AS_USER[@]}" env "${ENVV[@]}" QUILLMERE_TEST_STEPLOG="$STEPS" QUILLMERE_TEST_HOLD_AT="$point" \
+        "$APP/qmupdate" >>"$DIR/qmupdate.out" 2>&1 &
+    UPDATER=$!
+    wait_for "qmupdate to reach \"$point\"" grep -qx "$point" "$STEPS"
+    program_in_place || fail "no working program at \"$point\": $(ls -lA "$APP")"
+    kill -KILL "$UPDATER"
+    wait "$UPDATER" 2>/dev/null
+    program_in_place || fail "no working program after a kill at \"$point\": $(ls -lA "$APP")"
+    run_env "$APP/qmupdate" >>"$DIR/qmupdate.out" 2>&1 || fail "the next qmupdate failed"
+    cmp -s "$PUB/quillmere" "$APP/quillmere" || fail "after a kill at \"$point\" the next run did not put the new program in place"
+    [ -z "$(find "$APP" -name '.*.update')" ] || fail "staged files left after the next run: $(ls -A "$APP")"
+    if [ "$(boxes_matching "$DONE")" -eq 1 ]; then
+        wait_for "the started messenger" bash -c "[ -n \"\$(sed -n 's/^hWnd=//p' '$CONF')\" ]"
+        quit_messenger "$(conf_value hWnd)"
+    else
+        expect_box "qmupdate information: $LATEST_EN"
+    fi
+done
+pass "qmupdate killed after fetching, after the exchange, after naming the old program and after the modules: a working program in place every time, the next run completes"
+
+# === 8. The lock cannot be taken: qmupdate does not run ==========================================
+setup lock $OLD $NEW
+as_user_world
+cp "$APP/quillmere" "$DIR/old-quillmere"
+ro_bind "$HOMEDIR" || fail "could not write-protect the settings folder"
+run_env "$APP/qmupdate" >>"$DIR/qmupdate.out" 2>&1 && fail "qmupdate reported success without its lock"
+expect_box "qmupdate error: Couldn't take the lock $HOMEDIR/QMUpdater.lock, so nothing was updated."
+expect_box "Update finished" 0
+umount -l "$HOMEDIR"
+cmp -s "$APP/quillmere" "$DIR/old-quillmere" && [ ! -e "$APP/quillmere-old" ] || fail "files changed without the lock"
+pass "a lock that cannot be taken (read-only settings folder): nothing runs, the user is told"
+
+# === 9. The new program does not start: the old one is put back and runs again ===================
+setup nostart $OLD $NEW
+# The published file carries the new version's record but is nothing the system can run.
+{ head -c 300 /dev/zero; printf 'QMVERSIONRECORD1'; printf "$(le16 3)$(le16 10)$(le16 0)$(le16 0)"; } >"$PUB/quillmere"
+printf '[Update]\nPath=%s/\nUpOnStart=0\n' "$PUB" >"$CONF"
+as_user_world
+cp "$APP/quillmere" "$DIR/old-quillmere"
+run_env "$APP/qmupdate" >>"$DIR/qmupdate.out" 2>&1 || fail "qmupdate failed"
+expect_box "qmupdate error: Couldn't start $APP/quillmere. The old version was put back in place."
+expect_box "Update finished" 0
+cmp -s "$APP/quillmere" "$DIR/old-quillmere" || fail "the old program is not back in place"
+wait_for "the old messenger to run again" bash -c "[ -n \"\$(sed -n 's/^hWnd=//p' '$CONF')\" ]"
+NEWPID=$(conf_value hWnd)
+[ "$(readlink -f "/proc/$NEWPID/exe")" = "$APP/quillmere" ] || fail "the messenger running again is not $APP/quillmere"
+quit_messenger "$NEWPID"
+pass "a new program that does not start: the old one is back in place and running, no \"finished\""
 
 exit 0

@@ -186,8 +186,12 @@ void CAppCore::LoadSettings()
     } else {
         autorun = m_settings->number(SettingKey::Autoload);
     }
-    if (autorun == 1 && m_autorun)
-        m_autorun(true);
+    if (m_autorun) {
+        if (autorun == 1)
+            m_autorun(true);
+        else if (usableFlag(autoLoad))
+            m_autorun(false); // switched off centrally: no copy may keep starting at login
+    }
 
     const QString showComputer = adminValue("Show_ComputerName");
     if (usableFlag(showComputer))
@@ -379,6 +383,24 @@ void CAppCore::showMessage(int stringId, UserInterface::Icon icon) const
     if (text.isEmpty() || !m_ui)
         return;
     m_ui->showMessage(text, icon);
+}
+
+void CAppCore::showMessage(int stringId, const QStringList& args, UserInterface::Icon icon) const
+{
+    const QString pattern = LoadLangString(stringId);
+    if (pattern.isEmpty() || !m_ui)
+        return;
+    // Filled in order; what is filled in is never scanned again.
+    QString text;
+    qsizetype from = 0;
+    for (const QString& arg : args) {
+        const qsizetype at = pattern.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        text += pattern.mid(from, at - from) + arg;
+        from = at + 2;
+    }
+    m_ui->showMessage(text + pattern.mid(from), icon);
 }
 
 quint32 CAppCore::versionHigh()

@@ -117,9 +117,13 @@ public:
     void setUserInterface(UserInterface* ui) { m_ui = ui; }
     // A message box with a string of the table; skipped when the loaded text is empty.
     void showMessage(int stringId, UserInterface::Icon icon) const;
+    // The same for a text with "%s" places, filled in order with `args`.
+    void showMessage(int stringId, const QStringList& args, UserInterface::Icon icon) const;
 
     // Seams filled by later layers. The autorun handler is called by LoadSettings with true
-    // when the autorun entry is to be (re)written; a 0 flag leaves an existing entry alone.
+    // when the autorun entry is to be (re)written, and with false when the administrator
+    // switched autostart off (an entry the user made earlier must go); a 0 flag of the user's
+    // own leaves the entry alone (the preferences removed it when he switched it off).
     void setAutorunHandler(std::function<void(bool enable)> handler) { m_autorun = std::move(handler); }
 
     // The running program's version, from its embedded version record.

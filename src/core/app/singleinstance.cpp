@@ -1,13 +1,13 @@
 // Single-instance channel: a lock file decides, a local socket carries the requests.
 #include "core/app/singleinstance.h"
 
-#include <QCryptographicHash>
+#include "core/app/instancechannel.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QThread>
 
 namespace {
@@ -29,21 +29,7 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::serverName(const QString& userName, const QString& home)
 {
-    QString name = QStringLiteral("QuillmereApp-") + userName;
-    if (!home.isEmpty()) {
-        const QByteArray path = QDir(home).absolutePath().toUtf8();
-        name += QLatin1Char('-')
-                + QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex().left(12));
-    }
-#ifndef Q_OS_WIN
-    // In the user's own runtime directory, not in the shared /tmp where another user could take
-    // the name first.
-    // Looked up once: Qt warns each time it has to make the directory up itself.
-    static const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        name = runtime + QLatin1Char('/') + name;
-#endif
-    return name;
+    return InstanceChannel::name(userName, home);
 }
 
 bool SingleInstance::listen()

@@ -2,11 +2,9 @@
 // socket, a second copy asks it to show itself and ends, the update program asks it to quit.
 //
 // Channel: QLocalServer named serverName(); a client writes one request line ("SHOW\n" or
-// "QUIT\n") and disconnects. The update program builds the same name on its own:
-//   <runtime dir>/QuillmereApp-<user>[-<12 hex digits of SHA-1 of the home's absolute path>]
-// where <runtime dir> is QStandardPaths::RuntimeLocation (a directory only the user can enter)
-// and <user> the user name as the core sees it (QUILLMERE_USER_NAME or the login name, at most
-// 15 characters). On Windows the name has no directory (a named pipe).
+// "QUIT\n") and disconnects. The name is InstanceChannel's, which the update program shares,
+// with <user> the user name as the core sees it (QUILLMERE_USER_NAME or the login name, at most
+// 15 characters).
 // Who is first is decided by the lock file <server name>.lock (QLockFile): a lock left behind
 // by a copy that crashed is recognised by its dead process and taken over.
 #pragma once

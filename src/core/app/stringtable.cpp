@@ -151,6 +151,10 @@ constexpr Entry kStrings[] = {
     {57381, QT_TRANSLATE_NOOP3("Quillmere", "This desktop has no system tray. Closing the main window minimizes it; choose Exit in the menu to end Quillmere.", "57381")},
     {57382, QT_TRANSLATE_NOOP3("Quillmere", "A messenger for the people of one office network.", "57382")},
     {57383, QT_TRANSLATE_NOOP3("Quillmere", "Product page", "57383")},
+    // "Update NOW!" when nothing can be offered, and a shared groups file that cannot be read.
+    {57384, QT_TRANSLATE_NOOP3("Quillmere", "No new version of Quillmere is published in %s", "57384")},
+    {57385, QT_TRANSLATE_NOOP3("Quillmere", "Couldn't read the update path %s", "57385")},
+    {57386, QT_TRANSLATE_NOOP3("Quillmere", "Couldn't read the administrator's groups from %s", "57386")},
     {61205, QT_TRANSLATE_NOOP3("Quillmere", "Error reading socket", "61205")},
     {61206, QT_TRANSLATE_NOOP3("Quillmere", "Failed to create the socket. You will see users from your local workgroup only.", "61206")},
     {61207, QT_TRANSLATE_NOOP3("Quillmere", "Sorry, couldn't save the message to send later.", "61207")},

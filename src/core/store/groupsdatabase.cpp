@@ -3,15 +3,21 @@
 // One row per tree item, in pre-order (an item, its descendants, then its next sibling):
 //   Deep     depth among the stored items, 0 at the top, capped at 255
 //   RootName the item's text
-//   Data     the computer name of a user item; NULL for a group
+//   Data     the computer name of a user item; NULL for a group (an empty text, as tools
+//            write it, is read as a group too: a user needs a computer to be reached)
 // Reading relies on the rows coming back in insertion order. The root items "All" and "Default"
 // are never stored: "All" is rebuilt from the network, "Default" from the shared file.
 #include "core/store/groupsdatabase.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <vector>
 
@@ -19,9 +25,38 @@
 #include "core/mainui/usertreemodel.h"
 #include "core/store/messagedatabase.h"
 
+Q_LOGGING_CATEGORY(lcStore, "qm.store", QtWarningMsg)
+
 namespace {
 
+constexpr int kStrSharedGroupsUnreadable = 57386;
+
 QAtomicInt g_sharedConnectionCounter;
+
+// A private copy of the shared file, with the files SQLite keeps beside it, for reading.
+bool copyShared(const QString& from, const QString& to)
+{
+    const QFileInfo source(from);
+    if (!source.isFile() || source.size() > GroupsDatabase::MaxSharedFileBytes) {
+        qCWarning(lcStore) << from << (source.isFile() ? "is too large to be a groups file" : "is not a file");
+        return false;
+    }
+    if (!QFile::copy(from, to)) {
+        QFile in(from);
+        in.open(QIODevice::ReadOnly);
+        qCWarning(lcStore) << "cannot read" << from << in.errorString();
+        return false;
+    }
+    // A write-ahead log holds committed pages not yet in the file; a rollback journal left by a
+    // writer caught half-way undoes its changes when the copy is opened.
+    for (const QLatin1String suffix : {QLatin1String("-wal"), QLatin1String("-journal")}) {
+        const QFileInfo side(from + suffix);
+        if (side.isFile() && side.size() <= GroupsDatabase::MaxSharedFileBytes
+            && !QFile::copy(side.filePath(), to + suffix))
+            qCWarning(lcStore) << "cannot read" << side.filePath() << "; reading the groups without it";
+    }
+    return true;
+}
 
 // Lengths are cut in SQL so that a foreign file with huge values costs no more memory than a
 // well-formed one.
@@ -70,7 +105,14 @@ bool GroupsDatabase::LoadGroupTree(UserTreeModel& tree)
     const CAppCore* core = CAppCore::instance();
     if (!core || !core->IsDatabaseOpen())
         return false;
-    return LoadGroupTree(tree, core->database()->connectionName(), sharedFilePath(core->UpdatePath()));
+    const QString sharedFile = sharedFilePath(core->UpdatePath());
+    SharedGroups shared = SharedGroups::Missing;
+    const bool ok = LoadGroupTree(tree, core->database()->connectionName(), sharedFile, &shared);
+    // Loaded once per start: the user hears of it once, not at every look at the tree.
+    if (shared == SharedGroups::Unreadable)
+        core->showMessage(kStrSharedGroupsUnreadable, {QDir::toNativeSeparators(sharedFile)},
+                          UserInterface::Icon::Exclamation);
+    return ok;
 }
 
 bool GroupsDatabase::SaveGroupTree(const UserTreeModel& tree)
@@ -82,14 +124,16 @@ bool GroupsDatabase::SaveGroupTree(const UserTreeModel& tree)
 }
 
 bool GroupsDatabase::LoadGroupTree(UserTreeModel& tree, const QString& connectionName,
-                                   const QString& sharedFile)
+                                   const QString& sharedFile, SharedGroups* shared)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!db.isOpen())
         return false;
     // The administrator's groups come first, right after "All"; whether they could be read
     // does not matter for the user's own.
-    ImportSharedGroups(tree, sharedFile);
+    const SharedGroups outcome = ImportSharedGroups(tree, sharedFile);
+    if (shared)
+        *shared = outcome;
     QSqlQuery rows(db);
     if (!selectRows(db, rows))
         return false;
@@ -97,30 +141,40 @@ bool GroupsDatabase::LoadGroupTree(UserTreeModel& tree, const QString& connectio
     return true;
 }
 
-bool GroupsDatabase::ImportSharedGroups(UserTreeModel& tree, const QString& sharedFile)
+GroupsDatabase::SharedGroups GroupsDatabase::ImportSharedGroups(UserTreeModel& tree, const QString& sharedFile)
 {
-    // Opening a missing file read-only fails anyway; the check also keeps pipes and
-    // directories away from the driver.
-    if (!QFileInfo(sharedFile).isFile())
-        return false;
+    const QFileInfo info(sharedFile);
+    if (sharedFile.isEmpty() || (!info.exists() && !info.isSymLink()))
+        return SharedGroups::Missing;
+    // Opened in place, a file in WAL mode needs a writable folder for its shared-memory index,
+    // and locks do not hold on network file systems; a private copy needs neither. Pipes and
+    // folders never reach the driver.
+    QTemporaryDir snapshot;
+    const QString copy = snapshot.filePath(QStringLiteral("QMGroups.db"));
+    if (!snapshot.isValid() || !copyShared(sharedFile, copy))
+        return SharedGroups::Unreadable;
+
     const QString name = QStringLiteral("qmgroups-%1").arg(g_sharedConnectionCounter.fetchAndAddRelaxed(1));
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(sharedFile);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(copy);
         if (db.open()) {
             QSqlQuery rows(db);
             // A garbage file fails here ("not a database"), and so does a file without the
             // table or with something else in its place: no "Default" item then.
             if (selectRows(db, rows))
                 ok = ReadGroupItems(rows, tree, true);
+            else
+                qCWarning(lcStore) << sharedFile << "holds no readable table Tree";
             rows.finish();
             db.close();
+        } else {
+            qCWarning(lcStore) << "cannot open" << sharedFile << db.lastError().text();
         }
     }
     QSqlDatabase::removeDatabase(name);
-    return ok;
+    return ok ? SharedGroups::Read : SharedGroups::Unreadable;
 }
 
 bool GroupsDatabase::ReadGroupItems(QSqlQuery& rows, UserTreeModel& tree, bool shared)
@@ -161,8 +215,9 @@ bool GroupsDatabase::ReadGroupItems(QSqlQuery& rows, UserTreeModel& tree, bool s
             currentLevel = level;
         }
         const QString text = rows.value(1).toString().left(MaxNameLength);
-        const QVariant data = rows.value(2);
-        const QModelIndex made = tree.appendItem(currentParent, text, !data.isNull(), data.toString());
+        // NULL or empty: a group.
+        const QString data = rows.value(2).toString();
+        const QModelIndex made = tree.appendItem(currentParent, text, !data.isEmpty(), data);
         if (!made.isValid())
             return false;
         last = made;

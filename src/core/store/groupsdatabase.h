@@ -27,12 +27,22 @@ public:
     static bool LoadGroupTree(UserTreeModel& tree);
     static bool SaveGroupTree(const UserTreeModel& tree);
 
-    // The same with an explicit connection name and shared file.
-    static bool LoadGroupTree(UserTreeModel& tree, const QString& connectionName, const QString& sharedFile);
+    // What became of the administrator's file.
+    enum class SharedGroups { Missing, Read, Unreadable };
+
+    // The same with an explicit connection name and shared file; `shared`, when given, tells
+    // what became of the shared file.
+    static bool LoadGroupTree(UserTreeModel& tree, const QString& connectionName, const QString& sharedFile,
+                              SharedGroups* shared = nullptr);
     static bool SaveGroupTree(const UserTreeModel& tree, const QString& connectionName);
-    // The administrator's groups under a new "Default" root item; the file is opened read-only
-    // and only while reading. False (and no "Default") when it cannot be read.
-    static bool ImportSharedGroups(UserTreeModel& tree, const QString& sharedFile);
+    // The administrator's groups under a new "Default" root item. The file is never opened in
+    // place: it is copied (with a write-ahead log beside it) into a private temporary folder
+    // and read there, so that any journal mode, a read-only share and a network file system
+    // all work, and nothing is ever written on the share. Unreadable (and no "Default") when
+    // something is at that path but gives no groups.
+    static SharedGroups ImportSharedGroups(UserTreeModel& tree, const QString& sharedFile);
+    // Largest shared file that is read at all.
+    static constexpr qint64 MaxSharedFileBytes = 64 * 1024 * 1024;
     static QString sharedFilePath(const QString& updatePath);
 
     // The two halves of the encoding. rows: an executed query giving Deep, RootName, Data in

@@ -5,15 +5,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
 #include <QSaveFile>
 
 #include "core/app/appcore.h"
 
+Q_LOGGING_CATEGORY(lcUpdate, "qm.update", QtWarningMsg)
+
 namespace {
 
 constexpr int kStrAlreadyLatest = 57365;
+constexpr int kStrNothingPublished = 57384;
+constexpr int kStrPathUnreadable = 57385;
 constexpr int kStrUpdateFailed = 57351;
 constexpr int kStrNewVersion = 57352;
 constexpr int kStrNoUpdater = 57366;
@@ -94,13 +99,37 @@ void UpdateCheck::CheckForUpdate(bool interactive, std::function<void(bool)> don
     }
     const QString dir = UpdateDirectory(m_core.UpdatePath());
     if (dir.isEmpty()) {
+        if (interactive)
+            m_core.showMessage(kStrPathUnreadable, {m_core.UpdatePath()}, UserInterface::Icon::Error);
         done(false);
         return;
     }
-    // An unreachable update path or a missing program is no news to the user, not even when
-    // asked for.
-    const ProgramVersion published = VersionFile::read(dir + programFileName());
+    // At start an unreachable update path or a missing program is no news to the user; asked
+    // for, every outcome gets its answer.
+    const QString program = dir + programFileName();
+    const ProgramVersion published = VersionFile::read(program);
     if (published.isNull()) {
+        const QFileInfo folder(dir);
+        const QFileInfo file(program);
+        // What cannot be read: the folder, or the program in it; else nothing (with a
+        // version) is published.
+        QString unreadable;
+        if (!folder.isDir() || !folder.isReadable() || !folder.isExecutable())
+            unreadable = dir;
+        else if (file.exists() && (!file.isFile() || !file.isReadable()))
+            unreadable = program;
+        if (!unreadable.isEmpty())
+            qCWarning(lcUpdate) << "cannot read" << unreadable;
+        else if (file.exists())
+            qCInfo(lcUpdate) << program << "carries no version record";
+        if (interactive) {
+            if (unreadable.isEmpty())
+                m_core.showMessage(kStrNothingPublished, {QDir::toNativeSeparators(dir)},
+                                   UserInterface::Icon::Information);
+            else
+                m_core.showMessage(kStrPathUnreadable, {QDir::toNativeSeparators(unreadable)},
+                                   UserInterface::Icon::Error);
+        }
         done(false);
         return;
     }
