@@ -171,9 +171,9 @@ Später senden, nach:</translation>
         <translation>Allgemeine Einstellungen</translation>
     </message>
     <message>
-        <source>Automatically load when Windows starts.</source>
+        <source>Start Quillmere when I log in</source>
         <comment>32809</comment>
-        <translation>Beim Start von Windows automatisch laden.</translation>
+        <translation>Quillmere bei der Anmeldung starten</translation>
     </message>
     <message>
         <source>Always start in system tray only (not visible window).</source>
@@ -266,14 +266,14 @@ Später senden, nach:</translation>
         <translation>Kein Klang</translation>
     </message>
     <message>
-        <source>PC Speaker</source>
+        <source>System beep</source>
         <comment>32828</comment>
-        <translation>PC-Lautsprecher</translation>
+        <translation>Systemton</translation>
     </message>
     <message>
-        <source>Sound Card</source>
+        <source>Sound file</source>
         <comment>32829</comment>
-        <translation>Soundkarte</translation>
+        <translation>Sounddatei</translation>
     </message>
     <message>
         <source>Usually notify me when received.</source>
@@ -537,9 +537,9 @@ Die Suche nach neuen Versionen beim Start wurde ABGESCHALTET. Sie können sie in
         <translation>qmupdate wurde nicht gefunden</translation>
     </message>
     <message>
-        <source>No sound card found.</source>
+        <source>No audio output found.</source>
         <comment>57367</comment>
-        <translation>Keine Soundkarte gefunden.</translation>
+        <translation>Kein Audioausgang gefunden.</translation>
     </message>
     <message>
         <source>Received new message </source>

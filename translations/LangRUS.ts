@@ -171,9 +171,9 @@ Send later, after:</source>
         <translation>Общие настройки</translation>
     </message>
     <message>
-        <source>Automatically load when Windows starts.</source>
+        <source>Start Quillmere when I log in</source>
         <comment>32809</comment>
-        <translation>Запускать автоматически при старте Windows.</translation>
+        <translation>Запускать Quillmere при входе в систему</translation>
     </message>
     <message>
         <source>Always start in system tray only (not visible window).</source>
@@ -266,14 +266,14 @@ Send later, after:</source>
         <translation>Без звука</translation>
     </message>
     <message>
-        <source>PC Speaker</source>
+        <source>System beep</source>
         <comment>32828</comment>
-        <translation>Динамик ПК</translation>
+        <translation>Системный сигнал</translation>
     </message>
     <message>
-        <source>Sound Card</source>
+        <source>Sound file</source>
         <comment>32829</comment>
-        <translation>Звуковая карта</translation>
+        <translation>Звуковой файл</translation>
     </message>
     <message>
         <source>Usually notify me when received.</source>
@@ -537,9 +537,9 @@ Check for new version at startup was DISABLED. You can set it on again in Quillm
         <translation>Не найдена программа qmupdate</translation>
     </message>
     <message>
-        <source>No sound card found.</source>
+        <source>No audio output found.</source>
         <comment>57367</comment>
-        <translation>Звуковая карта не найдена.</translation>
+        <translation>Аудиовыход не найден.</translation>
     </message>
     <message>
         <source>Received new message </source>

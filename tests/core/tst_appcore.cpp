@@ -140,11 +140,13 @@ void TestAppCore::adminFlags()
 void TestAppCore::autorun_data()
 {
     QTest::addColumn<QByteArray>("config");
-    QTest::addColumn<int>("stored"); // Autoload before; -1: not stored (default 1)
+    QTest::addColumn<int>("stored"); // Autoload before; -1: not stored (default 0)
     QTest::addColumn<int>("calls");
     QTest::addColumn<int>("after");
 
-    QTest::newRow("default on") << QByteArray() << -1 << 1 << 1;
+    // A first start writes no autostart entry until the user asks for one.
+    QTest::newRow("nothing stored: off") << QByteArray() << -1 << 0 << 0;
+    QTest::newRow("user switched on") << QByteArray() << 1 << 1 << 1;
     QTest::newRow("user switched off") << QByteArray() << 0 << 0 << 0;
     QTest::newRow("administrator on") << QByteArray("AutoLoad=TRUE\n") << 0 << 1 << 1;
     // Off leaves an existing autorun entry alone: the seam is not called at all.

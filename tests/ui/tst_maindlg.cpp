@@ -2,6 +2,7 @@
 // blinking, idle hiding, placement, group commands and the double-click rules. Offscreen, with
 // the engine's start replaced, so nothing goes on the network.
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "ui/mainui/mainmenus.h"
 #include "ui/mainui/mainpreferences.h"
 #include "ui/mainui/singlewindows.h"
+#include "ui/mainui/treeimages.h"
 #include "ui/mainui/usertreeview.h"
 #include "ui/chat/cchatdlg.h"
 #include "ui/store/carchivedlg.h"
@@ -147,10 +149,16 @@ private Q_SLOTS:
     void queueReachesMessageWindows();
     void trayDoubleClick_data();
     void trayDoubleClick();
+    void trayClick_data();
+    void trayClick();
+    void trayPicture_data();
+    void trayPicture();
     void desktopNotifications_data();
     void desktopNotifications();
     void initialVisibility_data();
     void initialVisibility();
+    void desktopDefaults_data();
+    void desktopDefaults();
     void oneWindowOfEachKind();
 };
 
@@ -298,7 +306,7 @@ void TestMainDlg::statusDisplay()
     QCOMPARE(int(f.window->status()), code);
     QCOMPARE(int(f.window->session().controller().status()), code);
     QCOMPARE(f.window->statusButton()->text(), text);
-    QCOMPARE(f.window->trayToolTip(), QStringLiteral("Quillmere - ") + text);
+    QCOMPARE(f.window->trayToolTip(), QStringLiteral("Quillmere - ") + text.trimmed());
     // Exactly one status item is checked, the one of the new status.
     int checked = 0;
     for (QAction* a : f.window->menus().menu(MainMenus::MainMenu)->actions())
@@ -431,6 +439,8 @@ void TestMainDlg::blinkAlternates()
         images << bob.data(UserTreeModel::ImageRole).toInt();
     }
     QCOMPARE(trayIcons, (QList<int>{128, 129, 128, 129}));
+    QCOMPARE(f.window->trayWaiting(), 1);
+    QCOMPARE(f.window->trayToolTip(), QStringLiteral("Quillmere - Status: Online (1)"));
     QCOMPARE(images, (QList<int>{5, 1, 5, 1}));
 
     // Nothing waits any more: the blinking stops with the tray's own icon.
@@ -440,6 +450,7 @@ void TestMainDlg::blinkAlternates()
     controller.tick();
     QVERIFY(!f.window->isBlinking());
     QCOMPARE(f.window->trayIconId(), 129);
+    QCOMPARE(f.window->trayToolTip(), QStringLiteral("Quillmere - Status: Online"));
 }
 
 void TestMainDlg::idleHiding_data()
@@ -723,6 +734,80 @@ void TestMainDlg::trayDoubleClick()
     QCOMPARE(viewer.calls, showsWindow ? QStringList() : QStringList{QStringLiteral("next")});
 }
 
+void TestMainDlg::trayClick_data()
+{
+    QTest::addColumn<QString>("before"); // shown, hidden, minimised
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("hidden: shown") << "hidden" << false << true << QStringList();
+    QTest::newRow("shown: hidden") << "shown" << false << false << QStringList();
+    QTest::newRow("minimised: shown") << "minimised" << false << true << QStringList();
+    // The click that starts a double click toggles nothing: the double click's own meaning only.
+    QTest::newRow("double click: the waiting message") << "hidden" << true << false << QStringList{"next"};
+}
+
+void TestMainDlg::trayClick()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, doubleClick);
+    QFETCH(bool, visible);
+    QFETCH(QStringList, calls);
+
+    Fixture f;
+    f.init();
+    FakeViewer viewer;
+    f.window->setIncomingViewer(&viewer);
+    f.window->session().network().incoming().append(messageFrom(QStringLiteral("PC2")));
+    if (before == QLatin1String("hidden"))
+        f.window->ShowMain(false);
+    else if (before == QLatin1String("minimised"))
+        f.window->showMinimized();
+    f.window->OnTrayActivated(QSystemTrayIcon::Trigger);
+    if (doubleClick)
+        f.window->OnTrayActivated(QSystemTrayIcon::DoubleClick);
+    // Nothing happens before the double-click time is over.
+    QCOMPARE(f.window->isVisible(), before != QLatin1String("hidden"));
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QCOMPARE(f.window->isVisible() && !f.window->isMinimized(), visible);
+    QCOMPARE(viewer.calls, calls);
+}
+
+void TestMainDlg::trayPicture_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("waiting");
+    QTest::newRow("online") << 3 << 0;
+    QTest::newRow("busy") << 6 << 0;
+    QTest::newRow("away, one waits") << 5 << 1;
+    QTest::newRow("online, twelve wait") << 3 << 12;
+}
+
+// The tray shows the own status in its corner and a red mark while messages wait.
+void TestMainDlg::trayPicture()
+{
+    QFETCH(int, status);
+    QFETCH(int, waiting);
+
+    const auto corner = [](const QImage& img, bool top) {
+        return img.copy(img.width() / 2, top ? 0 : img.height() / 2, img.width() / 2, img.height() / 2);
+    };
+    const QImage plain = TreeImages::icon(TreeImages::TrayIconId).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage img = TreeImages::trayIcon(TreeImages::TrayIconId, quint8(status), waiting).pixmap(32, 32).toImage()
+                           .convertToFormat(QImage::Format_ARGB32);
+    // The lower right corner carries the status picture: another status, another corner.
+    for (int other : {3, 5, 6})
+        if (other != status)
+            QVERIFY(corner(img, false) != corner(TreeImages::trayIcon(TreeImages::TrayIconId, quint8(other), waiting)
+                                                     .pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), false));
+    // The upper right corner is red only while something waits.
+    const QColor mark = img.pixelColor(32 - 9, 1);
+    QCOMPARE(mark.red() > 180 && mark.green() < 60 && mark.blue() < 60, waiting > 0);
+    if (waiting == 0)
+        QCOMPARE(corner(img, true), corner(plain, true));
+}
+
 void TestMainDlg::desktopNotifications_data()
 {
     QTest::addColumn<int>("noShowNew");
@@ -858,11 +943,47 @@ void TestMainDlg::initialVisibility()
     QCOMPARE(f.window->isVisible(), visible);
     QCOMPARE(f.window->isMinimized(), minimized);
     QCOMPARE(f.window->session().controller().isRunning(), ticking);
-    QCOMPARE(f.window->windowTitle(), f.core.GetNickname());
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Quillmere - me"));
     QCOMPARE(f.window->hasTray(), tray != CMainDlg::Tray::None);
     // Without a tray the window keeps its task bar button.
     QCOMPARE(bool(f.window->windowFlags() & Qt::Tool) && (f.window->windowFlags() & Qt::WindowType_Mask) == Qt::Tool,
              tray != CMainDlg::Tray::None);
+}
+
+void TestMainDlg::desktopDefaults_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("nothing stored: the desktop's") << false;
+    QTest::newRow("stored values win") << true;
+}
+
+// A first start gives an ordinary window in the desktop's font and colours; what the user or
+// the administrator stored (the design's looks, always on top) is kept.
+void TestMainDlg::desktopDefaults()
+{
+    QFETCH(bool, stored);
+
+    Fixture f;
+    Settings& s = f.core.settings();
+    if (stored) {
+        s.setNumber(SettingKey::OnTop, 1);
+        s.setText(SettingKey::FontName, QStringLiteral("DejaVu Serif"));
+        s.setNumber(SettingKey::FontSize, 17);
+        s.setNumber(SettingKey::MainBC, 0xC0C0C0);
+        s.setNumber(SettingKey::MainBCtxt, 0x0000FF);
+    }
+    f.init();
+    const QWidget* view = f.window->treeView();
+    const QPalette desktop = QApplication::palette();
+    QCOMPARE(bool(f.window->windowFlags() & Qt::WindowStaysOnTopHint), stored);
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Quillmere - me"));
+    QCOMPARE(view->font().family(), stored ? QStringLiteral("DejaVu Serif") : QApplication::font().family());
+    QCOMPARE(view->font().pointSize(), stored ? 17 : QApplication::font().pointSize());
+    QCOMPARE(view->palette().color(QPalette::Base), stored ? QColor(0xC0, 0xC0, 0xC0) : desktop.color(QPalette::Base));
+    QCOMPARE(view->palette().color(QPalette::Text), stored ? QColor(Qt::red) : desktop.color(QPalette::Text));
+    // The tree's colours go back to the desktop's when the preferences name none.
+    f.window->preferences().setTreeColours(Settings::DesktopColour, Settings::DesktopColour);
+    QCOMPARE(view->palette().color(QPalette::Base), desktop.color(QPalette::Base));
 }
 
 void TestMainDlg::preferencesApplied()
@@ -888,9 +1009,11 @@ void TestMainDlg::preferencesApplied()
     prefs.setTreeFont(QString(), 15);
     QCOMPARE(view->font().pointSize(), 15);
     prefs.setTitle(QStringLiteral("New nick"));
-    QCOMPARE(f.window->windowTitle(), QStringLiteral("New nick"));
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Quillmere - New nick"));
 
+    prefs.setAlwaysOnTop(true);
     QVERIFY(f.window->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(f.window->isVisible());
     prefs.setAlwaysOnTop(false);
     QVERIFY(!(f.window->windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(f.window->isVisible());

@@ -379,8 +379,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("soundCard");
         QTest::addColumn<int>("modeAfter");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("sound card present") << true << 2 << QStringList();
-        QTest::newRow("no sound card") << false << 1 << QStringList{QStringLiteral("No sound card found.")};
+        QTest::newRow("audio output present") << true << 2 << QStringList();
+        QTest::newRow("no audio output") << false << 1 << QStringList{QStringLiteral("No audio output found.")};
     }
 
     void soundButtons()

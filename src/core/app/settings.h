@@ -69,6 +69,10 @@ public:
     QString filePath() const;
     void sync();
 
+    // The value of a colour key (0x00BBGGRR) that names no colour of its own: the window
+    // takes the desktop palette's. It is what such a key reads as while nothing is stored.
+    static constexpr quint32 DesktopColour = 0xFF000000u;
+
     static const SettingInfo& info(SettingKey key);
     static std::optional<SettingKey> find(const QString& section, const QString& name);
 

@@ -40,6 +40,7 @@
 namespace {
 
 constexpr int kMainMenus = 136;
+constexpr int kProgramName = 57344;
 constexpr int kNoTrayText = 57381;
 // Status strings.
 constexpr int kOnlineText = 57348;
@@ -135,6 +136,12 @@ CMainDlg::CMainDlg(CAppCore& core, const Options& options, QWidget* parent)
 
     m_blinkTimer->setInterval(250);
     connect(m_blinkTimer, &QTimer::timeout, this, &CMainDlg::BlinkStep);
+    connect(&m_session->network().incoming(), &IncomingQueue::changed, this, &CMainDlg::refreshTray);
+    // A single click waits out the double-click time: a double click means something else.
+    m_trayClickTimer = new QTimer(this);
+    m_trayClickTimer->setSingleShot(true);
+    m_trayClickTimer->setInterval(QApplication::doubleClickInterval());
+    connect(m_trayClickTimer, &QTimer::timeout, this, &CMainDlg::OnTrayClick);
 
     connect(m_menus, &MainMenus::commandTriggered, this, &CMainDlg::OnCommand);
     connect(m_statusButton, &QToolButton::clicked, this, [this] { OnCommand(StatusButton); });
@@ -153,7 +160,7 @@ CMainDlg::CMainDlg(CAppCore& core, const Options& options, QWidget* parent)
 
     connect(qApp, &QGuiApplication::applicationStateChanged, m_idle, &IdleHider::onApplicationStateChanged);
     connect(m_idle, &IdleHider::hideRequested, this, &CMainDlg::HideToTray);
-    connect(&m_core, &CAppCore::nicknameChanged, this, [this](const QString& nick) { setWindowTitle(nick); });
+    connect(&m_core, &CAppCore::nicknameChanged, this, &CMainDlg::SetTitle);
     connect(&m_core, &CAppCore::languageChanged, this, [this] {
         buildMenus();
         showStatus(status());
@@ -171,7 +178,7 @@ void CMainDlg::OnInitDialog()
 
     SetTreeFont(s.text(SettingKey::FontName), s.number(SettingKey::FontSize));
 
-    setWindowTitle(m_core.GetNickname());
+    SetTitle(m_core.GetNickname());
     buildMenus();
     setWindowIcon(TreeImages::icon(TreeImages::AppIconId));
     showStatus(UserTreeModel::StatusOnline);
@@ -182,13 +189,10 @@ void CMainDlg::OnInitDialog()
     m_blinkPhase = false;
     setTrayIcon(TreeImages::TrayIconId);
     if (m_options.tray == Tray::Auto && m_hasTray) {
-        m_tray = new QSystemTrayIcon(TreeImages::icon(TreeImages::TrayIconId), this);
-        m_tray->setToolTip(m_trayTip);
+        m_tray = new QSystemTrayIcon(this);
+        refreshTray();
         m_tray->setContextMenu(m_menus->menu(MainMenus::MainMenu));
-        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::DoubleClick)
-                OnTrayDoubleClick();
-        });
+        connect(m_tray, &QSystemTrayIcon::activated, this, &CMainDlg::OnTrayActivated);
         connect(m_tray, &QSystemTrayIcon::messageClicked, this, &CMainDlg::OnNotificationClicked);
         m_tray->show();
     }
@@ -258,10 +262,17 @@ void CMainDlg::SetAlwaysOnTop(bool on)
 
 void CMainDlg::SetTreeColours(quint32 background, quint32 text)
 {
+    const QPalette desktop = QApplication::palette(m_tree);
     QPalette palette = m_tree->palette();
-    palette.setColor(QPalette::Base, ColorRef::toColor(background));
-    palette.setColor(QPalette::Text, ColorRef::toColor(text));
+    palette.setColor(QPalette::Base, ColorRef::toColor(background, desktop.color(QPalette::Base)));
+    palette.setColor(QPalette::Text, ColorRef::toColor(text, desktop.color(QPalette::Text)));
     m_tree->setPalette(palette);
+}
+
+void CMainDlg::SetTitle(const QString& nickname)
+{
+    const QString program = m_core.LoadLangString(kProgramName);
+    setWindowTitle(nickname.isEmpty() ? program : program + QStringLiteral(" - ") + nickname);
 }
 
 void CMainDlg::SetTreeFont(const QString& face, int pointSize)
@@ -500,9 +511,9 @@ void CMainDlg::showStatus(quint8 code)
     m_menus->setCheckedStatus(info.command);
     m_statusButton->setText(text);
     m_statusButton->setIcon(TreeImages::statusIcon(info.code));
-    m_trayTip = (kTrayTipPrefix + text).left(kTrayTipLength);
-    if (m_tray)
-        m_tray->setToolTip(m_trayTip);
+    m_trayStatus = info.code;
+    m_trayStatusText = text.trimmed();
+    refreshTray();
     Q_EMIT statusShown(info.code);
 }
 
@@ -511,8 +522,26 @@ void CMainDlg::setTrayIcon(int id)
     if (m_trayIconId == id)
         return;
     m_trayIconId = id;
-    if (m_tray)
-        m_tray->setIcon(TreeImages::icon(id));
+    refreshTray();
+}
+
+int CMainDlg::trayWaiting() const
+{
+    return m_session->network().incoming().count();
+}
+
+void CMainDlg::refreshTray()
+{
+    // The tip names the own status, and how many messages wait.
+    const int waiting = trayWaiting();
+    QString tip = kTrayTipPrefix + m_trayStatusText;
+    if (waiting > 0)
+        tip += QStringLiteral(" (%1)").arg(waiting);
+    m_trayTip = tip.left(kTrayTipLength);
+    if (!m_tray)
+        return;
+    m_tray->setToolTip(m_trayTip);
+    m_tray->setIcon(TreeImages::trayIcon(m_trayIconId, m_trayStatus, waiting));
 }
 
 bool CMainDlg::isBlinking() const
@@ -536,6 +565,29 @@ void CMainDlg::BlinkStep()
     m_blinkPhase = !m_blinkPhase;
     if (!m_session->network().incoming().isEmpty())
         m_session->tree().BlinkStep();
+}
+
+void CMainDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        m_trayClickTimer->start();
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        m_trayClickTimer->stop();
+        OnTrayDoubleClick();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainDlg::OnTrayClick()
+{
+    if (isVisible() && !isMinimized())
+        HideToTray();
+    else
+        ShowMain(true);
 }
 
 void CMainDlg::OnTrayDoubleClick()

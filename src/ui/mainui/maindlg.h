@@ -125,6 +125,8 @@ public:
     void RebuildMenus();
     void SetAlwaysOnTop(bool on);
     void SetTreeColours(quint32 background, quint32 text);
+    // "Quillmere - <nick>": the task bar and the window switcher name the program first.
+    void SetTitle(const QString& nickname);
     void SetTreeFont(const QString& face, int pointSize);
     MainPreferences& preferences() const { return *m_preferences; }
     // The chat window and the two viewers, one of each (commands 33011, 33003, 33009).
@@ -139,6 +141,10 @@ public:
     // The notification was clicked: the waiting message, else the window.
     void OnNotificationClicked();
 
+    // The tray icon was clicked: a single click (StatusNotifier hosts activate with one) shows
+    // or hides the window once the double-click time has passed without a second click.
+    void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void OnTrayClick();
     // The tray double click: the window, or the message that waits.
     void OnTrayDoubleClick();
     // One step of the 250 ms blink (public for tests).
@@ -156,6 +162,8 @@ public:
     bool hasTray() const { return m_hasTray; }
     QString trayToolTip() const { return m_trayTip; }
     int trayIconId() const { return m_trayIconId; }
+    // The number the tray's picture and tip show: entries waiting in the incoming queue.
+    int trayWaiting() const;
     bool isBlinking() const;
     // The rectangle written to Fx, Fy, Fxb, Fyb: the window with its frame.
     WindowRect windowRect() const;
@@ -182,6 +190,7 @@ private:
     void saveGeometry();
     void showStatus(quint8 code);
     void setTrayIcon(int id);
+    void refreshTray();
     void onBlinkingChanged(bool on);
     void onContextMenu(const QModelIndex& item, const QPoint& globalPos);
     void onUserDoubleClicked(const QModelIndex& item);
@@ -204,6 +213,9 @@ private:
     bool m_hasTray = false;
     QString m_trayTip;
     int m_trayIconId = 0;
+    quint8 m_trayStatus = 3;
+    QString m_trayStatusText;
+    QTimer* m_trayClickTimer = nullptr;
     bool m_blinkPhase = false;
     QTimer* m_blinkTimer;
     IdleHider* m_idle;
