@@ -429,7 +429,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QString>("selected");
-        const QString prf = QStringLiteral("Prefisch (LangPRF.qm)");
+        const QString prf = QStringLiteral("Prefisch");
         QTest::newRow("no modules") << false << QString() << QStringList{QStringLiteral("English")}
                                     << QStringLiteral("English");
         QTest::newRow("module, English in use") << true << QString()
@@ -463,6 +463,7 @@ private Q_SLOTS:
         // Without a choice, the language stays what it was.
         QCOMPARE(sheet.editedValues().language, stored);
         if (withModule) {
+            QCOMPARE(list->item(entries.size() - 1)->toolTip(), QStringLiteral("LangPRF.qm"));
             list->setCurrentRow(entries.size() - 1);
             QCOMPARE(sheet.editedValues().language, QStringLiteral("LangPRF.qm"));
             list->setCurrentRow(0);
