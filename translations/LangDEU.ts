@@ -624,6 +624,33 @@ Nachrichten werden nicht im Archiv gespeichert.</translation>
         <translation>Produktseite</translation>
     </message>
     <message>
+        <source>Delete the group &quot;%s&quot; and everybody in it?</source>
+        <comment>57384</comment>
+        <translation>Die Gruppe „%s“ mit allen Personen darin löschen?</translation>
+    </message>
+    <message>
+        <source>The help page could not be opened. You find it here:
+%s</source>
+        <comment>57385</comment>
+        <translation>Die Hilfeseite konnte nicht geöffnet werden. Sie liegt hier:
+%s</translation>
+    </message>
+    <message>
+        <source>Show desktop notifications for new messages and chat lines.</source>
+        <comment>57386</comment>
+        <translation>Desktop-Benachrichtigungen für neue Nachrichten und Chatzeilen anzeigen.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <comment>57387</comment>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <comment>57388</comment>
+        <translation>Antworten</translation>
+    </message>
+    <message>
         <source>Error reading socket</source>
         <comment>61205</comment>
         <translation>Fehler beim Lesen vom Socket</translation>

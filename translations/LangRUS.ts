@@ -789,6 +789,33 @@ Option of keeping messages in the archive will be disable.</source>
         <translation>Страница программы</translation>
     </message>
     <message>
+        <source>Delete the group &quot;%s&quot; and everybody in it?</source>
+        <comment>57384</comment>
+        <translation>Удалить группу «%s» вместе со всеми, кто в ней?</translation>
+    </message>
+    <message>
+        <source>The help page could not be opened. You find it here:
+%s</source>
+        <comment>57385</comment>
+        <translation>Не удалось открыть страницу справки. Она находится здесь:
+%s</translation>
+    </message>
+    <message>
+        <source>Show desktop notifications for new messages and chat lines.</source>
+        <comment>57386</comment>
+        <translation>Показывать уведомления рабочего стола о новых сообщениях и строках чата.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <comment>57387</comment>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <comment>57388</comment>
+        <translation>Ответить</translation>
+    </message>
+    <message>
         <source>Sending %s to %s</source>
         <comment>61240</comment>
         <translation>Отправка %s пользователю %s</translation>

@@ -45,8 +45,14 @@ class RecordingUi : public UserInterface
 {
 public:
     void showMessage(const QString& text, Icon) override { messages.append(text); }
-    void ask(const QString&, std::function<void(bool)> answer) override { answer(false); }
+    void ask(const QString& question, std::function<void(bool)> answer) override
+    {
+        questions.append(question);
+        answer(yes);
+    }
     QStringList messages;
+    QStringList questions;
+    bool yes = false;
 };
 
 class FakeViewer : public IncomingViewer
@@ -143,6 +149,7 @@ private Q_SLOTS:
     void sendFileRefused();
     void drops();
     void doubleClicks();
+    void cutNamesHaveTooltips();
     void writeCommands_data();
     void writeCommands();
     void preferencesApplied();
@@ -168,24 +175,28 @@ void TestMainDlg::contextMenus_data()
 {
     QTest::addColumn<QString>("target");   // what is right-clicked
     QTest::addColumn<QList<int>>("items"); // the pop-up's commands, 0 a separator; empty: no menu
+    QTest::addColumn<QList<int>>("disabled"); // those that cannot act on the item
 
     const QList<int> groupMenu{32787, 32788, 32789, 0, 33006, 33007};
     const QList<int> userMenu{32790, 32789, 0, 33008, 33010, 33006, 33007};
     const QList<int> groupMainMenu{32787, 32789, 33006};
     const QList<int> userMainMenu{32790, 0, 33008, 33010, 33006};
-    QTest::newRow("empty space") << "nothing" << groupMainMenu;
-    QTest::newRow("All") << "All" << groupMainMenu;
-    QTest::newRow("Default") << "Default" << groupMainMenu;
-    QTest::newRow("own group") << "Team" << groupMenu;
-    QTest::newRow("user under All") << "user in All" << userMainMenu;
-    QTest::newRow("user in a group") << "user in Team" << userMenu;
-    QTest::newRow("network error line") << "error line" << QList<int>();
+    const QList<int> none;
+    QTest::newRow("empty space") << "nothing" << groupMainMenu << QList<int>{32789};
+    QTest::newRow("All") << "All" << groupMainMenu << QList<int>{32789};
+    // "Default" may go: it comes back at the next start.
+    QTest::newRow("Default") << "Default" << groupMainMenu << none;
+    QTest::newRow("own group") << "Team" << groupMenu << none;
+    QTest::newRow("user under All") << "user in All" << userMainMenu << none;
+    QTest::newRow("user in a group") << "user in Team" << userMenu << none;
+    QTest::newRow("network error line") << "error line" << QList<int>() << none;
 }
 
 void TestMainDlg::contextMenus()
 {
     QFETCH(QString, target);
     QFETCH(QList<int>, items);
+    QFETCH(QList<int>, disabled);
 
     Fixture f;
     f.init();
@@ -216,9 +227,14 @@ void TestMainDlg::contextMenus()
     }
     QVERIFY(menu);
     QList<int> shown;
-    for (QAction* a : menu->actions())
+    QList<int> off;
+    for (QAction* a : menu->actions()) {
         shown.append(a->isSeparator() ? 0 : a->data().toInt());
+        if (!a->isSeparator() && !a->isEnabled())
+            off.append(a->data().toInt());
+    }
     QCOMPARE(shown, items);
+    QCOMPARE(off, disabled);
 }
 
 void TestMainDlg::commandsOffered_data()
@@ -571,12 +587,25 @@ void TestMainDlg::groupCommands()
     f.window->OnCommand(32788);
     QVERIFY(!view->isEditing());
 
-    // Delete of "All" does nothing; of the new group, removes it.
+    // Delete of "All" does nothing, not even ask; a group goes only when the user says yes.
     f.window->OnCommand(32789);
     QCOMPARE(f.tree().rowCount(), roots + 1);
+    QCOMPARE(f.ui.questions, QStringList());
     view->setCurrentIndex(f.tree().index(roots, 0));
     f.window->OnCommand(32789);
+    QCOMPARE(f.ui.questions, QStringList{QStringLiteral("Delete the group \"New group\" and everybody in it?")});
+    QCOMPARE(f.tree().rowCount(), roots + 1);
+    f.ui.yes = true;
+    f.window->OnCommand(32789);
     QCOMPARE(f.tree().rowCount(), roots);
+    // A user leaves his group without a question.
+    const QModelIndex team = f.rootGroup(QStringLiteral("Team"));
+    f.tree().appendItem(team, QStringLiteral("Bob"), true, QStringLiteral("PC2"));
+    f.ui.questions.clear();
+    view->setCurrentIndex(f.tree().index(0, 0, team));
+    f.window->OnCommand(32789);
+    QCOMPARE(f.tree().rowCount(team), 0);
+    QCOMPARE(f.ui.questions, QStringList());
 }
 
 void TestMainDlg::sendFileRefused_data()
@@ -663,6 +692,35 @@ void TestMainDlg::doubleClicks()
     QCOMPARE(view->isExpanded(all), !open);
     QCOMPARE(viewer.calls.size(), 1);
     QCOMPARE(composed.count(), 1);
+
+    // Enter does the same from the keyboard.
+    view->setFocus();
+    view->setCurrentIndex(bob);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(viewer.calls, (QStringList{QStringLiteral("from PC2"), QStringLiteral("from PC2")}));
+    view->setCurrentIndex(carol);
+    QTest::keyClick(view, Qt::Key_Enter);
+    QCOMPARE(composed.count(), 2);
+    view->setCurrentIndex(all);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(view->isExpanded(all), open);
+    QCOMPARE(composed.count(), 2);
+}
+
+// A name the narrow window cuts short is told in full by its tooltip; one that fits has none.
+void TestMainDlg::cutNamesHaveTooltips()
+{
+    Fixture f;
+    f.init();
+    f.window->resize(150, 200);
+    const QModelIndex shortName = f.addUser(QStringLiteral("PC2"), QStringLiteral("Bo"));
+    const QString longNick = QStringLiteral("Bartholomew Featherstonehaugh-Cholmondeley");
+    const QModelIndex longName = f.addUser(QStringLiteral("PC3"), longNick);
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    UserTreeView* view = f.window->treeView();
+    QCOMPARE(view->cutText(shortName), QString());
+    QCOMPARE(view->cutText(longName), longNick);
+    QCOMPARE(view->cutText(QModelIndex()), QString());
 }
 
 void TestMainDlg::writeCommands_data()

@@ -151,6 +151,12 @@ constexpr Entry kStrings[] = {
     {57381, QT_TRANSLATE_NOOP3("Quillmere", "This desktop has no system tray. Closing the main window minimizes it; choose Exit in the menu to end Quillmere.", "57381")},
     {57382, QT_TRANSLATE_NOOP3("Quillmere", "A messenger for the people of one office network.", "57382")},
     {57383, QT_TRANSLATE_NOOP3("Quillmere", "Product page", "57383")},
+    // Asking before a group goes, the help page's place, desktop notifications.
+    {57384, QT_TRANSLATE_NOOP3("Quillmere", "Delete the group \"%s\" and everybody in it?", "57384")},
+    {57385, QT_TRANSLATE_NOOP3("Quillmere", "The help page could not be opened. You find it here:\n%s", "57385")},
+    {57386, QT_TRANSLATE_NOOP3("Quillmere", "Show desktop notifications for new messages and chat lines.", "57386")},
+    {57387, QT_TRANSLATE_NOOP3("Quillmere", "Open", "57387")},
+    {57388, QT_TRANSLATE_NOOP3("Quillmere", "Reply", "57388")},
     {61205, QT_TRANSLATE_NOOP3("Quillmere", "Error reading socket", "61205")},
     {61206, QT_TRANSLATE_NOOP3("Quillmere", "Failed to create the socket. You will see users from your local workgroup only.", "61206")},
     {61207, QT_TRANSLATE_NOOP3("Quillmere", "Sorry, couldn't save the message to send later.", "61207")},

@@ -1,6 +1,7 @@
 // The main window.
 #include "ui/mainui/maindlg.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -41,6 +42,7 @@ namespace {
 
 constexpr int kMainMenus = 136;
 constexpr int kProgramName = 57344;
+constexpr int kDeleteGroupQuestion = 57384;
 constexpr int kNoTrayText = 57381;
 // Status strings.
 constexpr int kOnlineText = 57348;
@@ -335,7 +337,7 @@ void CMainDlg::OnCommand(int id)
         ShowMain(true);
         break;
     case Help:
-        HelpPage::Open(m_core);
+        HelpPage::Open(m_core); // says where the page is when no browser takes it
         break;
     case About:
         showAbout();
@@ -411,7 +413,25 @@ void CMainDlg::renameGroup()
 
 void CMainDlg::deleteItem()
 {
-    m_session->tree().deleteItem(selectedItem());
+    UserTreeModel& tree = m_session->tree();
+    const QPersistentModelIndex item = selectedItem();
+    if (!tree.canDelete(item))
+        return;
+    // A user leaves his group at once; a group goes with everybody in it, so the user is
+    // asked first.
+    UserInterface* ui = m_core.userInterface();
+    if (tree.isUser(item) || !ui) {
+        tree.deleteItem(item);
+        return;
+    }
+    QString question = m_core.LoadLangString(kDeleteGroupQuestion);
+    const qsizetype at = question.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        question.replace(at, 2, item.data(Qt::DisplayRole).toString());
+    ui->ask(question, [window = QPointer<CMainDlg>(this), item](bool yes) {
+        if (yes && window && item.isValid() && !window->m_closed)
+            window->m_session->tree().deleteItem(item);
+    });
 }
 
 void CMainDlg::requestInfo()
@@ -460,14 +480,30 @@ void CMainDlg::showAbout()
 QMenu* CMainDlg::contextMenuFor(const QModelIndex& item) const
 {
     const UserTreeModel& tree = m_session->tree();
+    MainMenus::Popup popup;
     if (!item.isValid())
-        return m_menus->menu(MainMenus::GroupMainMenu);
-    if (tree.isUser(item))
-        return m_menus->menu(item.parent() == tree.allItem() ? MainMenus::UserMainMenu : MainMenus::UserMenu);
-    if (tree.isGroup(item))
-        return m_menus->menu(tree.isReservedName(item.data(Qt::DisplayRole).toString()) ? MainMenus::GroupMainMenu
-                                                                                        : MainMenus::GroupMenu);
-    return nullptr; // the lines of a network error
+        popup = MainMenus::GroupMainMenu;
+    else if (tree.isUser(item))
+        popup = item.parent() == tree.allItem() ? MainMenus::UserMainMenu : MainMenus::UserMenu;
+    else if (tree.isGroup(item))
+        popup = tree.isReservedName(item.data(Qt::DisplayRole).toString()) ? MainMenus::GroupMainMenu
+                                                                          : MainMenus::GroupMenu;
+    else
+        return nullptr; // the lines of a network error
+    // What cannot act on this item is shown disabled ("All" cannot be deleted or renamed).
+    QMenu* menu = m_menus->menu(popup);
+    const QList<int> ids = m_menus->commandIds(popup);
+    const QList<QAction*> actions = menu->actions();
+    for (int i = 0; i < ids.size() && i < actions.size(); ++i) {
+        bool possible = true;
+        if (ids.at(i) == DeleteItem)
+            possible = tree.canDelete(item);
+        else if (ids.at(i) == RenameGroup)
+            possible = tree.canEdit(tree.groupOf(item));
+        if (ids.at(i) != 0)
+            actions.at(i)->setEnabled(isCommandEnabled(ids.at(i)) && possible);
+    }
+    return menu;
 }
 
 void CMainDlg::onContextMenu(const QModelIndex& item, const QPoint& globalPos)

@@ -126,6 +126,11 @@ CPage6::CPage6(CAppCore& core, PreferencesServices& services, QWidget* parent)
             box->setFrameStyle(QFrame::Box | QFrame::Plain);
             box->setFixedSize(44, 16);
             box->setCursor(Qt::PointingHandCursor);
+            // Reached with Tab, chosen with Space; the row and column say which colour it is.
+            box->setFocusPolicy(Qt::StrongFocus);
+            box->setToolTip(text(kColourRows[r].caption).remove(QLatin1Char(':')).trimmed() + QStringLiteral(" - ")
+                            + text(headers[c]).simplified());
+            box->setAccessibleName(box->toolTip());
             grid->addWidget(box, r + 1, c + 1, Qt::AlignCenter);
             m_boxes.insert(keys[c], box);
             const SettingKey key = keys[c];
