@@ -277,6 +277,7 @@ void TestAppCore::loadOrder()
 
     auto core = makeCore();
     core->settings().setText(SettingKey::Nick, QStringLiteral("Ann"));
+    core->settings().setNumber(SettingKey::Autoload, 1); // the user asked for autostart
     core->SetNickname(QStringLiteral("before"));
     core->SetQuitting(true);
     struct Seen

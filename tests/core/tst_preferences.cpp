@@ -71,6 +71,7 @@ void editEverything(PreferencesValues& v)
     v.idleSeconds = 3600;
     v.notifyReceived = 1;
     v.notifyRead = 1;
+    v.desktopNotify = 0;
     v.soundModes = {2, 1, 2};
     v.updatePath = QStringLiteral("/srv/quillmere/");
     v.checkAtStart = 0;

@@ -68,7 +68,7 @@ void TestSettings::defaults_data()
     for (const char* k : {"Autoload", "OnTop", "NoSave", "Fx", "Fy", "Fxb", "Fyb", "TrayOnly", "OnIdle", "OnIdleTime", "NoShowNew",
                           "NoShowisleave", "NoShowisbusy", "ShowMe", "AddOld", "NotifyRv", "NotifyRd"})
         num(g, k, 0);
-    for (const char* k : {"OnScreen", "ScreenSave", "OneWndR"})
+    for (const char* k : {"OnScreen", "ScreenSave", "OneWndR", "DeskNotify"})
         num(g, k, 1);
     for (const char* k : {"Name", "Depatment", "Job", "Room", "Phone"})
         txt("Info", k, "");

@@ -99,6 +99,7 @@ class TestMainDlg : public QObject
             options.engineStarter = [engineStarts](CNetwork&) { return engineStarts; };
             options.screenSaverQuery = [this] { return screenSaver; };
             options.workArea = [](const WindowRect&) { return kWorkArea; };
+            options.applicationActive = [this] { return active; };
             window = std::make_unique<CMainDlg>(core, options);
         }
         void init()
@@ -124,6 +125,7 @@ class TestMainDlg : public QObject
         CAppCore core{CAppCore::Options{dir.path(), QStringLiteral("SELF"), QStringLiteral("me"), {}}};
         RecordingUi ui;
         bool screenSaver = false;
+        bool active = true; // the user works in this program
         int beeps = 0;
         std::unique_ptr<CMainDlg> window;
     };
@@ -162,6 +164,7 @@ private Q_SLOTS:
     void trayPicture();
     void desktopNotifications_data();
     void desktopNotifications();
+    void notificationActions();
     void initialVisibility_data();
     void initialVisibility();
     void desktopDefaults_data();
@@ -718,8 +721,8 @@ void TestMainDlg::cutNamesHaveTooltips()
     const QModelIndex longName = f.addUser(QStringLiteral("PC3"), longNick);
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     UserTreeView* view = f.window->treeView();
+    QTRY_COMPARE(view->cutText(longName), longNick); // once the view has laid out its rows
     QCOMPARE(view->cutText(shortName), QString());
-    QCOMPARE(view->cutText(longName), longNick);
     QCOMPARE(view->cutText(QModelIndex()), QString());
 }
 
@@ -848,8 +851,9 @@ void TestMainDlg::trayPicture()
     QFETCH(int, status);
     QFETCH(int, waiting);
 
+    // The upper right corner above the status picture, or the lower right one.
     const auto corner = [](const QImage& img, bool top) {
-        return img.copy(img.width() / 2, top ? 0 : img.height() / 2, img.width() / 2, img.height() / 2);
+        return top ? img.copy(16, 0, 16, 12) : img.copy(16, 16, 16, 16);
     };
     const QImage plain = TreeImages::icon(TreeImages::TrayIconId).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage img = TreeImages::trayIcon(TreeImages::TrayIconId, quint8(status), waiting).pixmap(32, 32).toImage()
@@ -873,17 +877,24 @@ void TestMainDlg::desktopNotifications_data()
     QTest::addColumn<int>("noShowBusy");
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("singleVisible");
+    QTest::addColumn<bool>("active");     // the user works in Quillmere
+    QTest::addColumn<int>("deskNotify");  // the preference
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("body"); // empty: no notification
 
     const QString longText(300, QLatin1Char('x'));
     const QString cut = QStringLiteral("bob: ") + QString(119, QLatin1Char('x')) + QChar(0x2026);
-    QTest::newRow("pops up: no notification") << 0 << 0 << 0 << 3 << false << "hello" << "";
-    QTest::newRow("never popped up") << 1 << 0 << 0 << 3 << false << "hello\n  there" << "bob: hello there";
-    QTest::newRow("held back while away") << 0 << 1 << 0 << 5 << false << "hello" << "bob: hello";
-    QTest::newRow("away, only busy holds back") << 0 << 0 << 1 << 5 << false << "hello" << "";
-    QTest::newRow("held back while busy") << 0 << 0 << 1 << 6 << false << longText << cut;
-    QTest::newRow("single window on the screen") << 1 << 0 << 0 << 3 << true << "hello" << "";
+    QTest::newRow("pops up: no notification") << 0 << 0 << 0 << 3 << false << true << 1 << "hello" << "";
+    QTest::newRow("pops up while the user works elsewhere")
+        << 0 << 0 << 0 << 3 << false << false << 1 << "hello" << "bob: hello";
+    QTest::newRow("never popped up") << 1 << 0 << 0 << 3 << false << true << 1 << "hello\n  there" << "bob: hello there";
+    QTest::newRow("held back while away") << 0 << 1 << 0 << 5 << false << true << 1 << "hello" << "bob: hello";
+    QTest::newRow("away, only busy holds back") << 0 << 0 << 1 << 5 << false << true << 1 << "hello" << "";
+    QTest::newRow("held back while busy") << 0 << 0 << 1 << 6 << false << true << 1 << longText << cut;
+    QTest::newRow("single window on the screen") << 1 << 0 << 0 << 3 << true << true << 1 << "hello" << "";
+    QTest::newRow("single window behind another program")
+        << 1 << 0 << 0 << 3 << true << false << 1 << "hello" << "bob: hello";
+    QTest::newRow("switched off") << 1 << 0 << 0 << 3 << false << false << 0 << "hello" << "";
 }
 
 // A message the user holds back is announced by the desktop; clicking the notification shows it.
@@ -894,10 +905,14 @@ void TestMainDlg::desktopNotifications()
     QFETCH(int, noShowBusy);
     QFETCH(int, status);
     QFETCH(bool, singleVisible);
+    QFETCH(bool, active);
+    QFETCH(int, deskNotify);
     QFETCH(QString, text);
     QFETCH(QString, body);
 
     Fixture f;
+    f.active = active;
+    f.core.settings().setNumber(SettingKey::DeskNotify, deskNotify);
     f.core.settings().setNumber(SettingKey::NoShowNew, noShowNew);
     f.core.settings().setNumber(SettingKey::NoShowisleave, noShowAway);
     f.core.settings().setNumber(SettingKey::NoShowisbusy, noShowBusy);
@@ -930,6 +945,45 @@ void TestMainDlg::desktopNotifications()
     f.window->session().network().incoming().clear();
     f.window->OnNotificationClicked();
     QVERIFY(f.window->isVisible());
+}
+
+// "Open" shows the message, "Reply" writes to the sender while the message keeps waiting; a
+// chat line in the background is announced too, and its notification opens the chat.
+void TestMainDlg::notificationActions()
+{
+    Fixture f;
+    f.active = false;
+    f.init();
+    FakeViewer viewer;
+    f.window->setIncomingViewer(&viewer);
+    f.addUser(QStringLiteral("PC2"), QStringLiteral("bob"));
+    QSignalSpy composed(f.window->messageWindows(), &MessageWindows::composeOpened);
+    f.window->session().network().incoming().append(messageFrom(QStringLiteral("PC2")));
+    const DesktopNotifier::Subject message{DesktopNotifier::Subject::Message, QStringLiteral("PC2")};
+
+    f.window->OnNotificationAction(QStringLiteral("reply"), message);
+    QCOMPARE(composed.count(), 1);
+    QCOMPARE(composed.first().first().value<CComposeDlg*>()->target().destination, QStringLiteral("PC2"));
+    QCOMPARE(f.window->session().network().incoming().count(), 1);
+    QCOMPARE(viewer.calls, QStringList());
+    f.window->OnNotificationAction(QStringLiteral("open"), message);
+    f.window->OnNotificationAction(QStringLiteral("default"), message);
+    QCOMPARE(viewer.calls, (QStringList{QStringLiteral("next"), QStringLiteral("next")}));
+    // A sender no longer in the list: "Reply" shows his message instead.
+    f.window->OnNotificationAction(QStringLiteral("reply"), {DesktopNotifier::Subject::Message, QStringLiteral("PC9")});
+    QCOMPARE(viewer.calls.size(), 3);
+    QCOMPARE(composed.count(), 1);
+
+    QSignalSpy notified(f.window.get(), &CMainDlg::desktopNotified);
+    f.window->OnChatLineArrived(QStringLiteral("bob> lunch?"), QStringLiteral("PC2"));
+    QCOMPARE(notified.count(), 1);
+    QCOMPARE(notified.at(0).at(0).toString(), QStringLiteral("Common chat"));
+    QCOMPARE(notified.at(0).at(1).toString(), QStringLiteral("bob> lunch?"));
+    f.window->OnNotificationAction(QStringLiteral("default"), {DesktopNotifier::Subject::ChatLine, QStringLiteral("PC2")});
+    QVERIFY(f.window->singleWindows().chat() && f.window->singleWindows().chat()->isVisible());
+    f.core.settings().setNumber(SettingKey::DeskNotify, 0);
+    f.window->OnChatLineArrived(QStringLiteral("bob> hello?"), QStringLiteral("PC2"));
+    QCOMPARE(notified.count(), 1);
 }
 
 void TestMainDlg::queueReachesMessageWindows()

@@ -42,6 +42,7 @@ constexpr std::array<SettingInfo, static_cast<int>(SettingKey::Count)> kTable = 
     NUM(General, AddOld, 0),
     NUM(General, NotifyRv, 0),
     NUM(General, NotifyRd, 0),
+    NUM(General, DeskNotify, 1), // desktop notifications of new messages and chat lines
     TXT(Info, Nick, ""), // default: the login name (runtime default)
     TXT(Info, Name, ""),
     TXT(Info, Depatment, ""),

@@ -13,7 +13,7 @@ enum class SettingKey {
     // "General setting"
     LangS, NoSave, Autoload, Fx, Fy, Fxb, Fyb, OnScreen, TrayOnly, OnTop, OnIdle, OnIdleTime,
     ScreenSave, NoShowNew, NoShowisleave, NoShowisbusy, OneWndR, ShowMe, AddOld, NotifyRv,
-    NotifyRd,
+    NotifyRd, DeskNotify,
     // "Info"
     Nick, Name, Depatment, Job, Room, Phone, NoShowC,
     // "Sound"

@@ -32,6 +32,8 @@ void PreferencesApply::Apply(CAppCore& core, const PreferencesValues& loaded, co
     s.setNumber(SettingKey::ScreenSave, v.screenSave);
     s.setNumber(SettingKey::NotifyRv, v.notifyReceived);
     s.setNumber(SettingKey::NotifyRd, v.notifyRead);
+    if (v.desktopNotify != loaded.desktopNotify)
+        s.setNumber(SettingKey::DeskNotify, v.desktopNotify);
 
     for (size_t i = 0; i < v.soundModes.size(); ++i)
         s.setNumber(PreferencesValues::soundModeKeys()[i], v.soundModes[i]);

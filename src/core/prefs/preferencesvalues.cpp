@@ -79,6 +79,7 @@ PreferencesValues PreferencesValues::load(const CAppCore& core)
     v.idleSeconds = s.number(SettingKey::OnIdleTime);
     v.notifyReceived = s.number(SettingKey::NotifyRv);
     v.notifyRead = s.number(SettingKey::NotifyRd);
+    v.desktopNotify = s.number(SettingKey::DeskNotify);
 
     for (size_t i = 0; i < v.soundModes.size(); ++i)
         v.soundModes[i] = s.number(soundModeKeys()[i]);

@@ -39,6 +39,7 @@ struct PreferencesValues
     int idleSeconds = 0;
     int notifyReceived = 0;
     int notifyRead = 0;
+    int desktopNotify = 1;
 
     // Sound: the modes (0 none, 1 speaker, 2 sound card) of the three events, in the order
     // incoming message, user joins, user leaves. The wave files are written by the page itself.

@@ -16,12 +16,14 @@
 
 #include "core/app/appcore.h"
 #include "core/app/messengersession.h"
+#include "core/chat/chatsession.h"
 #include "core/mainui/maincontroller.h"
 #include "core/mainui/usertreemodel.h"
 #include "core/net/network.h"
 #include "core/net/packet.h"
 #include "core/store/groupsdatabase.h"
 #include "ui/app/helppage.h"
+#include "ui/chat/cchatdlg.h"
 #include "ui/files/filetransferui.h"
 #include "ui/mainui/aboutdialog.h"
 #include "ui/mainui/idlehider.h"
@@ -43,6 +45,9 @@ namespace {
 constexpr int kMainMenus = 136;
 constexpr int kProgramName = 57344;
 constexpr int kDeleteGroupQuestion = 57384;
+constexpr int kCommonChat = 32794;
+constexpr int kOpenAction = 57387;
+constexpr int kReplyAction = 57388;
 constexpr int kNoTrayText = 57381;
 // Status strings.
 constexpr int kOnlineText = 57348;
@@ -89,7 +94,8 @@ CMainDlg::CMainDlg(CAppCore& core, const Options& options, QWidget* parent)
     : QWidget(parent, Qt::Tool), m_core(core), m_options(options),
       m_session(std::make_unique<MessengerSession>(core)), m_tree(new UserTreeView(this)),
       m_statusButton(new QToolButton(this)), m_menus(new MainMenus(this)), m_blinkTimer(new QTimer(this)),
-      m_idle(new IdleHider(core.settings(), this)), m_sound(new NotificationSound(core.settings(), this))
+      m_idle(new IdleHider(core.settings(), this)), m_sound(new NotificationSound(core.settings(), this)),
+      m_notifier(new DesktopNotifier(this))
 {
     setObjectName(QStringLiteral("CMainDlg"));
     m_tree->setObjectName(QStringLiteral("tree1001"));
@@ -135,6 +141,10 @@ CMainDlg::CMainDlg(CAppCore& core, const Options& options, QWidget* parent)
     controller.setSingleWindowVisibleQuery([this] { return m_viewer && m_viewer->isSingleWindowVisible(); });
     connect(m_session.get(), &MessengerSession::notificationRequested, m_sound, &NotificationSound::PlayNotification);
     connect(&m_session->network(), &CNetwork::newMessage, this, &CMainDlg::OnMessageArrived);
+    connect(&m_session->chat(), &ChatSession::lineReceived, this, &CMainDlg::OnChatLineArrived);
+    connect(m_notifier, &DesktopNotifier::actionInvoked, this, &CMainDlg::OnNotificationAction);
+    connect(m_notifier, &DesktopNotifier::fallbackNeeded, this,
+            [this](const QString& title, const QString& body) { onNotificationFallback(title, body); });
 
     m_blinkTimer->setInterval(250);
     connect(m_blinkTimer, &QTimer::timeout, this, &CMainDlg::BlinkStep);
@@ -636,23 +646,89 @@ void CMainDlg::OnTrayDoubleClick()
         ShowNextMessage();
 }
 
+bool CMainDlg::applicationActive() const
+{
+    if (m_options.applicationActive)
+        return m_options.applicationActive();
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+namespace {
+QString notificationText(const QString& nick, const QString& text)
+{
+    QString shown = text.simplified();
+    if (shown.size() > kNotificationChars)
+        shown = shown.left(kNotificationChars - 1) + QChar(0x2026);
+    return nick + QStringLiteral(": ") + shown;
+}
+} // namespace
+
 void CMainDlg::OnMessageArrived(const Packet& packet)
 {
-    // A message that pops up needs no other word, nor does one that joins the single received
-    // window on the screen (its ">>" counts it). One the user holds back would otherwise only
-    // blink in the tray, easily missed: the desktop shows a notification.
-    if (!m_session->controller().MessagesHeldBack() || (m_viewer && m_viewer->isSingleWindowVisible()))
+    if (m_core.settings().number(SettingKey::DeskNotify) == 0)
         return;
-    const QString title = m_core.LoadLangString(kReceivedNewMessage).trimmed();
-    QString text = packet.text.simplified();
+    // A message that pops up, or joins the single received window on the screen (its ">>"
+    // counts it), is seen while the user works in this program. Otherwise (held back, only
+    // blinking in the tray, or popped up behind the window the user works in) the desktop
+    // tells him.
+    const bool heldBack = m_session->controller().MessagesHeldBack();
+    const bool singleShown = m_viewer && m_viewer->isSingleWindowVisible();
+    if ((!heldBack || singleShown) && applicationActive())
+        return;
+    notifyDesktop(m_core.LoadLangString(kReceivedNewMessage).trimmed(), notificationText(packet.nick, packet.text),
+                  DesktopNotifier::Subject{DesktopNotifier::Subject::Message, packet.computer});
+}
+
+void CMainDlg::OnChatLineArrived(const QString& line, const QString& computer)
+{
+    if (m_core.settings().number(SettingKey::DeskNotify) == 0)
+        return;
+    const CChatDlg* chat = m_windows->chat();
+    if (chat && chat->isVisible() && !chat->isMinimized() && chat->isActiveWindow() && applicationActive())
+        return;
+    QString text = line.simplified();
     if (text.size() > kNotificationChars)
         text = text.left(kNotificationChars - 1) + QChar(0x2026);
-    const QString body = packet.nick + QStringLiteral(": ") + text;
+    notifyDesktop(m_core.LoadLangString(kCommonChat), text,
+                  DesktopNotifier::Subject{DesktopNotifier::Subject::ChatLine, computer});
+}
+
+void CMainDlg::notifyDesktop(const QString& title, const QString& body, const DesktopNotifier::Subject& subject)
+{
+    QList<QPair<QString, QString>> actions{{QStringLiteral("default"), m_core.LoadLangString(kOpenAction)},
+                                           {QStringLiteral("open"), m_core.LoadLangString(kOpenAction)}};
+    if (subject.kind == DesktopNotifier::Subject::Message)
+        actions.append({QStringLiteral("reply"), m_core.LoadLangString(kReplyAction)});
+    m_notifier->notify(title, body, actions, subject);
+    Q_EMIT desktopNotified(title, body);
+}
+
+void CMainDlg::onNotificationFallback(const QString& title, const QString& body)
+{
+    // No notification server: the tray's balloon, or the task bar button asks for attention.
     if (m_tray)
         m_tray->showMessage(title, body, QSystemTrayIcon::Information, kNotificationMs);
     else if (!m_hasTray)
-        QApplication::alert(this); // the task bar button asks for attention instead
-    Q_EMIT desktopNotified(title, body);
+        QApplication::alert(this);
+}
+
+void CMainDlg::OnNotificationAction(const QString& action, const DesktopNotifier::Subject& subject)
+{
+    if (m_closed)
+        return;
+    if (subject.kind == DesktopNotifier::Subject::ChatLine) {
+        m_windows->OpenChat();
+        return;
+    }
+    if (action == QLatin1String("reply")) {
+        // The message stays queued (and blinking) until it is read; the answer starts now.
+        const QModelIndex sender = m_session->tree().FindUserItem(subject.computer);
+        if (sender.isValid()) {
+            m_messages->openComposeFor(sender);
+            return;
+        }
+    }
+    OnNotificationClicked();
 }
 
 void CMainDlg::OnNotificationClicked()

@@ -12,6 +12,7 @@
 
 #include "core/mainui/windowrect.h"
 #include "ui/mainui/aboutdialog.h"
+#include "ui/mainui/desktopnotifier.h"
 
 class CAppCore;
 class IdleHider;
@@ -76,6 +77,9 @@ public:
         std::function<bool()> screenSaverQuery;
         // Replaces the work area of the screen (tests).
         std::function<WindowRect(const WindowRect& around)> workArea;
+        // Replaces whether the user works in this program right now (tests); by default the
+        // application's state.
+        std::function<bool()> applicationActive;
     };
 
     explicit CMainDlg(CAppCore& core, QWidget* parent = nullptr);
@@ -135,11 +139,17 @@ public:
     // The pop-up a right click on `item` shows (none: empty space).
     QMenu* contextMenuFor(const QModelIndex& item) const;
 
-    // A message was received: when it is held back (not popped up), the desktop is asked to
-    // show a notification (the tray's, or the task bar's attention where there is no tray).
+    // A message was received: unless the user sees it (popped up, or joining the single window
+    // on the screen, while he works in this program), the desktop shows a notification with
+    // "Open" and "Reply"; where no notification server runs, the tray's balloon or the task
+    // bar's attention. The message waits as always, so nothing depends on the notification.
     void OnMessageArrived(const Packet& packet);
-    // The notification was clicked: the waiting message, else the window.
+    // A chat line from another computer while the chat window is in the background.
+    void OnChatLineArrived(const QString& line, const QString& computer);
+    // The notification was clicked ("Open"): the waiting message, else the window.
     void OnNotificationClicked();
+    // An action of a notification: "default" and "open" show, "reply" writes to the sender.
+    void OnNotificationAction(const QString& action, const DesktopNotifier::Subject& subject);
 
     // The tray icon was clicked: a single click (StatusNotifier hosts activate with one) shows
     // or hides the window once the double-click time has passed without a second click.
@@ -171,7 +181,8 @@ public:
 
 Q_SIGNALS:
     void statusShown(quint8 code);
-    // A desktop notification was asked for (title, text).
+    // A desktop notification was asked for (title, text). Emitted for every one, whichever
+    // way the desktop shows it.
     void desktopNotified(const QString& title, const QString& text);
     void visibilityChanged(bool visible);
     // The closing steps ran: the event loop may end.
@@ -202,6 +213,9 @@ private:
     void writeTo(int command);
     void showAbout();
     bool screenSaverRunning();
+    bool applicationActive() const;
+    void notifyDesktop(const QString& title, const QString& body, const DesktopNotifier::Subject& subject);
+    void onNotificationFallback(const QString& title, const QString& body);
 
     CAppCore& m_core;
     Options m_options;
@@ -220,6 +234,7 @@ private:
     QTimer* m_blinkTimer;
     IdleHider* m_idle;
     NotificationSound* m_sound;
+    DesktopNotifier* m_notifier;
     ScreenSaverProbe* m_screenSaver = nullptr;
     std::unique_ptr<MainPreferences> m_preferences;
     SingleWindows* m_windows = nullptr;

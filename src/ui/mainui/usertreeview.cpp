@@ -154,9 +154,9 @@ void UserTreeView::keyPressEvent(QKeyEvent* event)
 
 QString UserTreeView::cutText(const QModelIndex& item) const
 {
-    if (!item.isValid())
-        return QString();
-    const QRect shown = visualRect(item);
+    const QRect shown = item.isValid() ? visualRect(item) : QRect();
+    if (!shown.isValid())
+        return QString(); // not on the screen: nothing to tell
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = shown;
