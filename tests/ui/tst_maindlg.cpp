@@ -705,8 +705,9 @@ void TestMainDlg::doubleClicks()
     QTest::keyClick(view, Qt::Key_Enter);
     QCOMPARE(composed.count(), 2);
     view->setCurrentIndex(all);
+    const bool expanded = view->isExpanded(all); // (making a user current opened his group)
     QTest::keyClick(view, Qt::Key_Return);
-    QCOMPARE(view->isExpanded(all), open);
+    QCOMPARE(view->isExpanded(all), !expanded);
     QCOMPARE(composed.count(), 2);
 }
 
