@@ -92,7 +92,7 @@ wait_line() { # FILE PATTERN SECONDS
 }
 
 for platform in xcb wayland; do
-    how=held
+    how="held back"
     if [ "$platform" = wayland ]; then
         how="arriving while the window is hidden"
         start_case "$platform" yes 0
