@@ -325,6 +325,8 @@ void TestMainDlg::statusDisplay()
     QCOMPARE(int(f.window->status()), code);
     QCOMPARE(int(f.window->session().controller().status()), code);
     QCOMPARE(f.window->statusButton()->text(), text);
+    QCOMPARE(f.window->statusButton()->toolTip(), text.trimmed());
+    QVERIFY(f.window->statusButton()->focusPolicy() & Qt::TabFocus);
     QCOMPARE(f.window->trayToolTip(), QStringLiteral("Quillmere - ") + text.trimmed());
     // Exactly one status item is checked, the one of the new status.
     int checked = 0;

@@ -103,7 +103,8 @@ CMainDlg::CMainDlg(CAppCore& core, const Options& options, QWidget* parent)
     m_statusButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_statusButton->setAutoRaise(true);
     m_statusButton->setIconSize(QSize(16, 16));
-    m_statusButton->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab (Space opens its menu); a click leaves the focus in the tree.
+    m_statusButton->setFocusPolicy(Qt::TabFocus);
     // The window may be made narrower than the button's text, as the saved size or the
     // work area demand; the text is then cut.
     m_statusButton->setMinimumWidth(24);
@@ -556,6 +557,7 @@ void CMainDlg::showStatus(quint8 code)
     const QString text = m_core.LoadLangString(info.text);
     m_menus->setCheckedStatus(info.command);
     m_statusButton->setText(text);
+    m_statusButton->setToolTip(text.trimmed()); // the narrow window may cut the text
     m_statusButton->setIcon(TreeImages::statusIcon(info.code));
     m_trayStatus = info.code;
     m_trayStatusText = text.trimmed();
