@@ -1060,9 +1060,8 @@ void TestMainDlg::initialVisibility()
     QCOMPARE(f.window->session().controller().isRunning(), ticking);
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Quillmere - me"));
     QCOMPARE(f.window->hasTray(), tray != CMainDlg::Tray::None);
-    // Without a tray the window keeps its task bar button.
-    QCOMPARE(bool(f.window->windowFlags() & Qt::Tool) && (f.window->windowFlags() & Qt::WindowType_Mask) == Qt::Tool,
-             tray != CMainDlg::Tray::None);
+    // An ordinary window with its task bar button, tray or not.
+    QCOMPARE(f.window->windowFlags() & Qt::WindowType_Mask, Qt::Window);
 }
 
 void TestMainDlg::desktopDefaults_data()

@@ -91,7 +91,9 @@ WindowRect toWindowRect(const QRect& r)
 CMainDlg::CMainDlg(CAppCore& core, QWidget* parent) : CMainDlg(core, Options(), parent) {}
 
 CMainDlg::CMainDlg(CAppCore& core, const Options& options, QWidget* parent)
-    : QWidget(parent, Qt::Tool), m_core(core), m_options(options),
+    // An ordinary window, with its task bar button and its place in the window switcher, as
+    // desktop programs have on Linux (not a tool window kept apart from them).
+    : QWidget(parent, Qt::Window), m_core(core), m_options(options),
       m_session(std::make_unique<MessengerSession>(core)), m_tree(new UserTreeView(this)),
       m_statusButton(new QToolButton(this)), m_menus(new MainMenus(this)), m_blinkTimer(new QTimer(this)),
       m_idle(new IdleHider(core.settings(), this)), m_sound(new NotificationSound(core.settings(), this)),
@@ -210,8 +212,7 @@ void CMainDlg::OnInitDialog()
         m_tray->show();
     }
     if (!m_hasTray) {
-        // Without a tray the window keeps its task bar button and is minimised, never hidden.
-        setWindowFlag(Qt::Tool, false);
+        // Without a tray the window is minimised, never hidden.
         // Said to a person at a desktop; a platform without a screen has nobody to tell.
         const QString platform = QGuiApplication::platformName();
         if (m_options.tray == Tray::Auto && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
