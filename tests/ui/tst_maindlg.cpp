@@ -100,6 +100,7 @@ class TestMainDlg : public QObject
             options.screenSaverQuery = [this] { return screenSaver; };
             options.workArea = [](const WindowRect&) { return kWorkArea; };
             options.applicationActive = [this] { return active; };
+            options.notificationService = QStringLiteral("org.quillmere.test.NoNotifications");
             window = std::make_unique<CMainDlg>(core, options);
         }
         void init()

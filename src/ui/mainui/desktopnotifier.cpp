@@ -15,18 +15,18 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 constexpr int kExpireMs = 10000;
 } // namespace
 
-DesktopNotifier::DesktopNotifier(QObject* parent, const QString& service) : QObject(parent), m_service(service)
+DesktopNotifier::DesktopNotifier(const QDBusConnection& bus, const QString& service, QObject* parent)
+    : QObject(parent), m_bus(bus), m_service(service)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    if (!m_bus.isConnected()) {
         m_serverAvailable = false;
         return;
     }
     // The service's signals name notifications by their ids; only our own are acted on.
-    bus.connect(m_service, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                SLOT(onActionInvoked(uint, QString)));
-    bus.connect(m_service, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                SLOT(onNotificationClosed(uint, uint)));
+    m_bus.connect(m_service, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                  SLOT(onActionInvoked(uint, QString)));
+    m_bus.connect(m_service, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                  SLOT(onNotificationClosed(uint, uint)));
     askCapabilities();
 }
 
@@ -35,7 +35,7 @@ DesktopNotifier::~DesktopNotifier() = default;
 void DesktopNotifier::askCapabilities()
 {
     const QDBusMessage call = QDBusMessage::createMethodCall(m_service, kPath, kInterface, QStringLiteral("GetCapabilities"));
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<QStringList> reply = *w;
         w->deleteLater();
@@ -50,8 +50,7 @@ void DesktopNotifier::askCapabilities()
 void DesktopNotifier::notify(const QString& title, const QString& body, const QList<QPair<QString, QString>>& actions,
                              const Subject& subject)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    if (!m_bus.isConnected()) {
         Q_EMIT fallbackNeeded(title, body, subject);
         return;
     }
@@ -69,7 +68,7 @@ void DesktopNotifier::notify(const QString& title, const QString& body, const QL
     call << QStringLiteral("Quillmere") << uint(0) << QStringLiteral("quillmere") << title
          << (m_markup ? body.toHtmlEscaped() : body)
          << actionList << hints << kExpireMs;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, title, body, subject](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<uint> reply = *w;
         w->deleteLater();

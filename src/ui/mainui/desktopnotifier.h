@@ -4,6 +4,7 @@
 // itself always stays where it was (queued, blinking), so nothing depends on the notification.
 #pragma once
 
+#include <QDBusConnection>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -23,9 +24,9 @@ public:
         QString computer; // the sender
     };
 
-    // `service` names the bus service (tests run their own server under another name).
-    explicit DesktopNotifier(QObject* parent = nullptr,
-                             const QString& service = QStringLiteral("org.freedesktop.Notifications"));
+    // The service `service` on `bus` (normally the session bus and the desktop's service; tests
+    // give a bus of their own or a name nobody owns).
+    DesktopNotifier(const QDBusConnection& bus, const QString& service, QObject* parent = nullptr);
     ~DesktopNotifier() override;
 
     // Shows a notification; `actions` are pairs of key and label ("open", "Open", ...), shown
@@ -49,6 +50,7 @@ private Q_SLOTS:
 private:
     void askCapabilities();
 
+    QDBusConnection m_bus;
     QString m_service;
     bool m_serverAvailable = true;
     bool m_capabilitiesKnown = false;

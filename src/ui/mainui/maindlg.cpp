@@ -35,6 +35,7 @@
 #include "ui/msgwnd/cuserinfodlg.h"
 #include "ui/mainui/notificationsound.h"
 #include "ui/mainui/screensaverprobe.h"
+#include "ui/mainui/sessionbus.h"
 #include "ui/mainui/singlewindows.h"
 #include "ui/mainui/treeimages.h"
 #include "ui/mainui/usertreeview.h"
@@ -97,7 +98,7 @@ CMainDlg::CMainDlg(CAppCore& core, const Options& options, QWidget* parent)
       m_session(std::make_unique<MessengerSession>(core)), m_tree(new UserTreeView(this)),
       m_statusButton(new QToolButton(this)), m_menus(new MainMenus(this)), m_blinkTimer(new QTimer(this)),
       m_idle(new IdleHider(core.settings(), this)), m_sound(new NotificationSound(core.settings(), this)),
-      m_notifier(new DesktopNotifier(this))
+      m_notifier(new DesktopNotifier(sessionBusIfAny(), options.notificationService, this))
 {
     setObjectName(QStringLiteral("CMainDlg"));
     m_tree->setObjectName(QStringLiteral("tree1001"));

@@ -80,6 +80,9 @@ public:
         // Replaces whether the user works in this program right now (tests); by default the
         // application's state.
         std::function<bool()> applicationActive;
+        // The bus name of the notification service (tests name one that nobody owns, so that
+        // no real desktop is disturbed).
+        QString notificationService = QStringLiteral("org.freedesktop.Notifications");
     };
 
     explicit CMainDlg(CAppCore& core, QWidget* parent = nullptr);
