@@ -1056,6 +1056,8 @@ void TestMessageWindows::desktopLooks()
     QCOMPARE(w->palette().color(QPalette::WindowText), desktop.color(QPalette::WindowText));
     QCOMPARE(text->font().family(), QApplication::font().family());
     QCOMPARE(text->font().pointSize(), QApplication::font().pointSize());
+    // The picture-only button says what it does.
+    QCOMPARE(part<QWidget>(w, "infoButton")->toolTip(), QStringLiteral("Info about user"));
 }
 
 void TestMessageWindows::singleWindowRemadeForNewColours()
