@@ -27,8 +27,8 @@ public:
     QList<Shown> shown;
 public Q_SLOTS:
     QStringList GetCapabilities() { return capabilities; }
-    uint Notify(const QString& app, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList& actions, const QVariantMap&, int)
+    uint Notify(const QString& app, uint, const QString&, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap&, int)
     {
         shown.append({app, summary, body, actions});
         return uint(shown.size() + 40);
@@ -47,7 +47,8 @@ private Q_SLOTS:
         qRegisterMetaType<DesktopNotifier::Subject>();
         // A bus of our own, so that nothing of the desktop answers or is disturbed.
         m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForStarted(10000))
             QSKIP("dbus-daemon is not installed");
         QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 20000);
@@ -70,9 +71,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("body");        // as the server receives it
 
         const QStringList offered{"default", "Open", "open", "Open", "reply", "Reply"};
-        QTest::newRow("actions and markup") << QStringList{"body", "actions", "body-markup"} << offered
-                                            << "bob: <b>1 & 2</b>";
-        QTest::newRow("no actions, plain text") << QStringList{"body"} << QStringList() << "bob: <b>1 & 2</b>";
+        QTest::newRow("actions and markup")
+            << QStringList{"body", "actions", "body-markup"} << offered << "bob: <b>1 & 2</b>";
+        QTest::newRow("no actions, plain text")
+            << QStringList{"body"} << QStringList() << "bob: <b>1 & 2</b>";
     }
 
     void shown()
@@ -81,7 +83,8 @@ private Q_SLOTS:
         QFETCH(QStringList, actions);
         QFETCH(QString, body);
 
-        QDBusConnection serverBus = QDBusConnection::connectToBus(m_address, QStringLiteral("server"));
+        QDBusConnection serverBus =
+            QDBusConnection::connectToBus(m_address, QStringLiteral("server"));
         FakeNotificationServer server;
         server.capabilities = capabilities;
         QVERIFY(serverBus.registerObject(kPath, &server, QDBusConnection::ExportAllSlots));
@@ -91,7 +94,8 @@ private Q_SLOTS:
             serverBus.unregisterObject(kPath);
         });
 
-        DesktopNotifier notifier(QDBusConnection::connectToBus(m_address, QStringLiteral("client")), kService);
+        DesktopNotifier notifier(QDBusConnection::connectToBus(m_address, QStringLiteral("client")),
+                                 kService);
         QSignalSpy fallback(&notifier, &DesktopNotifier::fallbackNeeded);
         QSignalSpy invoked(&notifier, &DesktopNotifier::actionInvoked);
         // The capabilities are asked first; a notification sent after their answer follows them.
@@ -111,7 +115,8 @@ private Q_SLOTS:
 
         // The user picks "reply" on our notification; one of another program's is ignored.
         for (uint id : {41u, 7u}) {
-            QDBusMessage signal = QDBusMessage::createSignal(kPath, kService, QStringLiteral("ActionInvoked"));
+            QDBusMessage signal =
+                QDBusMessage::createSignal(kPath, kService, QStringLiteral("ActionInvoked"));
             signal << id << QStringLiteral("reply");
             QVERIFY(serverBus.send(signal));
         }
@@ -135,11 +140,13 @@ private Q_SLOTS:
     void noServer()
     {
         QFETCH(bool, bus);
-        DesktopNotifier notifier(bus ? QDBusConnection::connectToBus(m_address, QStringLiteral("client"))
-                                     : QDBusConnection(QStringLiteral("not connected")),
-                                 kService);
+        DesktopNotifier notifier(
+            bus ? QDBusConnection::connectToBus(m_address, QStringLiteral("client"))
+                : QDBusConnection(QStringLiteral("not connected")),
+            kService);
         QSignalSpy fallback(&notifier, &DesktopNotifier::fallbackNeeded);
-        notifier.notify(QStringLiteral("Common chat"), QStringLiteral("bob> hi"), {{"open", "Open"}},
+        notifier.notify(QStringLiteral("Common chat"), QStringLiteral("bob> hi"),
+                        {{"open", "Open"}},
                         {DesktopNotifier::Subject::ChatLine, QStringLiteral("PC2")});
         QTRY_COMPARE(fallback.count(), 1);
         QCOMPARE(fallback[0][0].toString(), QStringLiteral("Common chat"));

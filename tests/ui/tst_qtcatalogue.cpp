@@ -12,8 +12,8 @@
 
 namespace {
 
-const QList<QDialogButtonBox::StandardButton> kButtons = {QDialogButtonBox::Cancel, QDialogButtonBox::Yes,
-                                                          QDialogButtonBox::No, QDialogButtonBox::Close};
+const QList<QDialogButtonBox::StandardButton> kButtons = {
+    QDialogButtonBox::Cancel, QDialogButtonBox::Yes, QDialogButtonBox::No, QDialogButtonBox::Close};
 
 QStringList buttonTexts()
 {
@@ -38,7 +38,8 @@ private Q_SLOTS:
 void TestQtCatalogue::shippedModules_data()
 {
     QTest::addColumn<QString>("module");
-    const QStringList shipped = QDir(QStringLiteral(QM_SOURCE_DIR "/translations")).entryList({QStringLiteral("Lang*.ts")});
+    const QStringList shipped =
+        QDir(QStringLiteral(QM_SOURCE_DIR "/translations")).entryList({QStringLiteral("Lang*.ts")});
     QVERIFY(!shipped.isEmpty());
     for (const QString& ts : shipped) {
         const QString qm = QFileInfo(ts).completeBaseName() + QStringLiteral(".qm");
@@ -60,10 +61,12 @@ void TestQtCatalogue::shippedModules()
     QVERIFY(core.SetLanguage(module));
     QVERIFY2(!core.LanguageCode().isEmpty(), "the module names its language");
     QVERIFY2(!catalogue.installedLanguage().isEmpty(),
-             qPrintable(QStringLiteral("no Qt catalogue for %1 in %2").arg(core.LanguageCode(), QtCatalogue::directory())));
+             qPrintable(QStringLiteral("no Qt catalogue for %1 in %2")
+                            .arg(core.LanguageCode(), QtCatalogue::directory())));
     const QStringList translated = buttonTexts();
     for (int i = 0; i < english.size(); ++i)
-        QVERIFY2(translated.at(i) != english.at(i), qPrintable(module + QStringLiteral(": ") + english.at(i)));
+        QVERIFY2(translated.at(i) != english.at(i),
+                 qPrintable(module + QStringLiteral(": ") + english.at(i)));
 
     QVERIFY(core.SetLanguage(QString()));
     QCOMPARE(catalogue.installedLanguage(), QString());

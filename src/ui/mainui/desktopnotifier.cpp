@@ -15,7 +15,8 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 constexpr int kExpireMs = 10000;
 } // namespace
 
-DesktopNotifier::DesktopNotifier(const QDBusConnection& bus, const QString& service, QObject* parent)
+DesktopNotifier::DesktopNotifier(const QDBusConnection& bus, const QString& service,
+                                 QObject* parent)
     : QObject(parent), m_bus(bus), m_service(service)
 {
     if (!m_bus.isConnected()) {
@@ -34,7 +35,8 @@ DesktopNotifier::~DesktopNotifier() = default;
 
 void DesktopNotifier::askCapabilities()
 {
-    const QDBusMessage call = QDBusMessage::createMethodCall(m_service, kPath, kInterface, QStringLiteral("GetCapabilities"));
+    const QDBusMessage call = QDBusMessage::createMethodCall(m_service, kPath, kInterface,
+                                                             QStringLiteral("GetCapabilities"));
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<QStringList> reply = *w;
@@ -47,8 +49,8 @@ void DesktopNotifier::askCapabilities()
     });
 }
 
-void DesktopNotifier::notify(const QString& title, const QString& body, const QList<QPair<QString, QString>>& actions,
-                             const Subject& subject)
+void DesktopNotifier::notify(const QString& title, const QString& body,
+                             const QList<QPair<QString, QString>>& actions, const Subject& subject)
 {
     if (!m_bus.isConnected()) {
         Q_EMIT fallbackNeeded(title, body, subject);
@@ -61,30 +63,33 @@ void DesktopNotifier::notify(const QString& title, const QString& body, const QL
             actionList << key << label;
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("quillmere"));
-    hints.insert(QStringLiteral("category"),
-                 subject.kind == Subject::Message ? QStringLiteral("im.received") : QStringLiteral("im"));
-    QDBusMessage call = QDBusMessage::createMethodCall(m_service, kPath, kInterface, QStringLiteral("Notify"));
+    hints.insert(QStringLiteral("category"), subject.kind == Subject::Message
+                                                 ? QStringLiteral("im.received")
+                                                 : QStringLiteral("im"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(m_service, kPath, kInterface, QStringLiteral("Notify"));
     // A server that reads markup shows what the sender typed as typed.
     call << QStringLiteral("Quillmere") << uint(0) << QStringLiteral("quillmere") << title
-         << (m_markup ? body.toHtmlEscaped() : body)
-         << actionList << hints << kExpireMs;
+         << (m_markup ? body.toHtmlEscaped() : body) << actionList << hints << kExpireMs;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, title, body, subject](QDBusPendingCallWatcher* w) {
-        const QDBusPendingReply<uint> reply = *w;
-        w->deleteLater();
-        if (reply.isError()) {
-            if (m_serverAvailable)
-                qCInfo(lcNotify, "No desktop notification server: %s", qPrintable(reply.error().message()));
-            m_serverAvailable = false;
-            Q_EMIT fallbackNeeded(title, body, subject);
-            return;
-        }
-        if (!m_serverAvailable || !m_capabilitiesKnown) {
-            m_serverAvailable = true;
-            askCapabilities(); // a server that came later may offer other things
-        }
-        m_shown.insert(reply.value(), subject);
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, title, body, subject](QDBusPendingCallWatcher* w) {
+                const QDBusPendingReply<uint> reply = *w;
+                w->deleteLater();
+                if (reply.isError()) {
+                    if (m_serverAvailable)
+                        qCInfo(lcNotify, "No desktop notification server: %s",
+                               qPrintable(reply.error().message()));
+                    m_serverAvailable = false;
+                    Q_EMIT fallbackNeeded(title, body, subject);
+                    return;
+                }
+                if (!m_serverAvailable || !m_capabilitiesKnown) {
+                    m_serverAvailable = true;
+                    askCapabilities(); // a server that came later may offer other things
+                }
+                m_shown.insert(reply.value(), subject);
+            });
 }
 
 void DesktopNotifier::onActionInvoked(uint id, const QString& action)

@@ -20,7 +20,11 @@ public:
     // What a notification is about; comes back with the action the user chose.
     struct Subject
     {
-        enum Kind { Message, ChatLine } kind = Message;
+        enum Kind
+        {
+            Message,
+            ChatLine
+        } kind = Message;
         QString computer; // the sender
     };
 
@@ -32,8 +36,8 @@ public:
     // Shows a notification; `actions` are pairs of key and label ("open", "Open", ...), shown
     // only where the server offers actions. The answer comes asynchronously: fallbackNeeded()
     // when no server took it.
-    void notify(const QString& title, const QString& body, const QList<QPair<QString, QString>>& actions,
-                const Subject& subject);
+    void notify(const QString& title, const QString& body,
+                const QList<QPair<QString, QString>>& actions, const Subject& subject);
     // Whether a server answered the last time one was asked (true until the first failure).
     bool serverAvailable() const { return m_serverAvailable; }
 
@@ -41,7 +45,8 @@ Q_SIGNALS:
     // The user chose an action ("default" for the notification itself).
     void actionInvoked(const QString& action, const DesktopNotifier::Subject& subject);
     // No notification server took this one: show it another way.
-    void fallbackNeeded(const QString& title, const QString& body, const DesktopNotifier::Subject& subject);
+    void fallbackNeeded(const QString& title, const QString& body,
+                        const DesktopNotifier::Subject& subject);
 
 private Q_SLOTS:
     void onActionInvoked(uint id, const QString& action);

@@ -3,7 +3,8 @@
 
 QDBusConnection sessionBusIfAny()
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+        qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         return QDBusConnection(QString());
     return QDBusConnection::sessionBus();
 }
