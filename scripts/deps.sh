@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config ccache
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-multimedia-dev qt6-svg-dev
-      qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
+      qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev
       sqlite3 iproute2 util-linux xvfb x11-utils imagemagick tshark procps python3 dbus-daemon)
 # clang for the fuzzers; a Wayland compositor, its Qt plugin and D-Bus for python for the tray
 # scenario on real desktops.

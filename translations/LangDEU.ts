@@ -171,9 +171,9 @@ Später senden, nach:</translation>
         <translation>Allgemeine Einstellungen</translation>
     </message>
     <message>
-        <source>Automatically load when Windows starts.</source>
+        <source>Start Quillmere when I log in</source>
         <comment>32809</comment>
-        <translation>Beim Start von Windows automatisch laden.</translation>
+        <translation>Quillmere bei der Anmeldung starten</translation>
     </message>
     <message>
         <source>Always start in system tray only (not visible window).</source>
@@ -266,14 +266,14 @@ Später senden, nach:</translation>
         <translation>Kein Klang</translation>
     </message>
     <message>
-        <source>PC Speaker</source>
+        <source>System beep</source>
         <comment>32828</comment>
-        <translation>PC-Lautsprecher</translation>
+        <translation>Systemton</translation>
     </message>
     <message>
-        <source>Sound Card</source>
+        <source>Sound file</source>
         <comment>32829</comment>
-        <translation>Soundkarte</translation>
+        <translation>Sounddatei</translation>
     </message>
     <message>
         <source>Usually notify me when received.</source>
@@ -537,9 +537,9 @@ Die Suche nach neuen Versionen beim Start wurde ABGESCHALTET. Sie können sie in
         <translation>qmupdate wurde nicht gefunden</translation>
     </message>
     <message>
-        <source>No sound card found.</source>
+        <source>No audio output found.</source>
         <comment>57367</comment>
-        <translation>Keine Soundkarte gefunden.</translation>
+        <translation>Kein Audioausgang gefunden.</translation>
     </message>
     <message>
         <source>Received new message </source>
@@ -624,18 +624,45 @@ Nachrichten werden nicht im Archiv gespeichert.</translation>
         <translation>Produktseite</translation>
     </message>
     <message>
-        <source>No new version of Quillmere is published in %s</source>
+        <source>Delete the group &quot;%s&quot; and everybody in it?</source>
         <comment>57384</comment>
+        <translation>Die Gruppe „%s“ mit allen Personen darin löschen?</translation>
+    </message>
+    <message>
+        <source>The help page could not be opened. You find it here:
+%s</source>
+        <comment>57385</comment>
+        <translation>Die Hilfeseite konnte nicht geöffnet werden. Sie liegt hier:
+%s</translation>
+    </message>
+    <message>
+        <source>Show desktop notifications for new messages and chat lines.</source>
+        <comment>57386</comment>
+        <translation>Desktop-Benachrichtigungen für neue Nachrichten und Chatzeilen anzeigen.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <comment>57387</comment>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <comment>57388</comment>
+        <translation>Antworten</translation>
+    </message>
+    <message>
+        <source>No new version of Quillmere is published in %s</source>
+        <comment>57389</comment>
         <translation>In %s ist keine neue Version von Quillmere veröffentlicht</translation>
     </message>
     <message>
         <source>Couldn't read the update path %s</source>
-        <comment>57385</comment>
+        <comment>57390</comment>
         <translation>Der Aktualisierungspfad %s konnte nicht gelesen werden</translation>
     </message>
     <message>
         <source>Couldn't read the administrator's groups from %s</source>
-        <comment>57386</comment>
+        <comment>57391</comment>
         <translation>Die Gruppen des Administrators konnten nicht aus %s gelesen werden</translation>
     </message>
     <message>

@@ -171,9 +171,9 @@ Send later, after:</source>
         <translation>Общие настройки</translation>
     </message>
     <message>
-        <source>Automatically load when Windows starts.</source>
+        <source>Start Quillmere when I log in</source>
         <comment>32809</comment>
-        <translation>Запускать автоматически при старте Windows.</translation>
+        <translation>Запускать Quillmere при входе в систему</translation>
     </message>
     <message>
         <source>Always start in system tray only (not visible window).</source>
@@ -266,14 +266,14 @@ Send later, after:</source>
         <translation>Без звука</translation>
     </message>
     <message>
-        <source>PC Speaker</source>
+        <source>System beep</source>
         <comment>32828</comment>
-        <translation>Динамик ПК</translation>
+        <translation>Системный сигнал</translation>
     </message>
     <message>
-        <source>Sound Card</source>
+        <source>Sound file</source>
         <comment>32829</comment>
-        <translation>Звуковая карта</translation>
+        <translation>Звуковой файл</translation>
     </message>
     <message>
         <source>Usually notify me when received.</source>
@@ -537,9 +537,9 @@ Check for new version at startup was DISABLED. You can set it on again in Quillm
         <translation>Не найдена программа qmupdate</translation>
     </message>
     <message>
-        <source>No sound card found.</source>
+        <source>No audio output found.</source>
         <comment>57367</comment>
-        <translation>Звуковая карта не найдена.</translation>
+        <translation>Аудиовыход не найден.</translation>
     </message>
     <message>
         <source>Received new message </source>
@@ -789,18 +789,45 @@ Option of keeping messages in the archive will be disable.</source>
         <translation>Страница программы</translation>
     </message>
     <message>
-        <source>No new version of Quillmere is published in %s</source>
+        <source>Delete the group &quot;%s&quot; and everybody in it?</source>
         <comment>57384</comment>
+        <translation>Удалить группу «%s» вместе со всеми, кто в ней?</translation>
+    </message>
+    <message>
+        <source>The help page could not be opened. You find it here:
+%s</source>
+        <comment>57385</comment>
+        <translation>Не удалось открыть страницу справки. Она находится здесь:
+%s</translation>
+    </message>
+    <message>
+        <source>Show desktop notifications for new messages and chat lines.</source>
+        <comment>57386</comment>
+        <translation>Показывать уведомления рабочего стола о новых сообщениях и строках чата.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <comment>57387</comment>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <comment>57388</comment>
+        <translation>Ответить</translation>
+    </message>
+    <message>
+        <source>No new version of Quillmere is published in %s</source>
+        <comment>57389</comment>
         <translation>В %s не опубликована новая версия Quillmere</translation>
     </message>
     <message>
         <source>Couldn&apos;t read the update path %s</source>
-        <comment>57385</comment>
+        <comment>57390</comment>
         <translation>Не удалось прочитать путь обновления %s</translation>
     </message>
     <message>
         <source>Couldn&apos;t read the administrator&apos;s groups from %s</source>
-        <comment>57386</comment>
+        <comment>57391</comment>
         <translation>Не удалось прочитать группы администратора из %s</translation>
     </message>
     <message>

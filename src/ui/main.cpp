@@ -13,6 +13,7 @@
 #include "core/update/autorunentry.h"
 #include "core/update/updatecheck.h"
 #include "ui/app/messageboxui.h"
+#include "ui/app/qtcatalogue.h"
 #include "ui/mainui/maindlg.h"
 #include "ui/mainui/testhooks.h"
 #include "ui/mainui/treeimages.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv)
     core->setUserInterface(&ui);
     core->setAutorunHandler([](bool enable) { AutorunEntry::SetAutorun(enable); });
     core->LoadSettings();
+    // Qt's own texts follow the module's language.
+    QtCatalogue qtTexts(*core);
     // A module that cannot be loaded leaves the built-in English texts in place.
     core->SetLanguage(core->settings().text(SettingKey::LangS));
     ArchiveStore::CheckArchiveAtStartup(*core);

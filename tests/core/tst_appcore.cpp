@@ -140,12 +140,14 @@ void TestAppCore::adminFlags()
 void TestAppCore::autorun_data()
 {
     QTest::addColumn<QByteArray>("config");
-    QTest::addColumn<int>("stored");       // Autoload before; -1: not stored (default 1)
+    QTest::addColumn<int>("stored");       // Autoload before; -1: not stored (default 0)
     QTest::addColumn<QList<bool>>("calls"); // what the autorun seam was asked to do
     QTest::addColumn<int>("after");
 
     const QList<bool> write{true}, remove{false}, nothing;
-    QTest::newRow("default on") << QByteArray() << -1 << write << 1;
+    // A first start writes no autostart entry until the user asks for one.
+    QTest::newRow("nothing stored: off") << QByteArray() << -1 << nothing << 0;
+    QTest::newRow("user switched on") << QByteArray() << 1 << write << 1;
     // The user's own choice was carried out by the preferences when he made it.
     QTest::newRow("user switched off") << QByteArray() << 0 << nothing << 0;
     QTest::newRow("administrator on") << QByteArray("AutoLoad=TRUE\n") << 0 << write << 1;
@@ -277,6 +279,7 @@ void TestAppCore::loadOrder()
 
     auto core = makeCore();
     core->settings().setText(SettingKey::Nick, QStringLiteral("Ann"));
+    core->settings().setNumber(SettingKey::Autoload, 1); // the user asked for autostart
     core->SetNickname(QStringLiteral("before"));
     core->SetQuitting(true);
     struct Seen

@@ -161,7 +161,7 @@ private:
 
     QString unreadableMessage() const
     {
-        return m_core->LoadLangString(57386).replace(QLatin1String("%s"), sharedPath());
+        return m_core->LoadLangString(57391).replace(QLatin1String("%s"), sharedPath());
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;

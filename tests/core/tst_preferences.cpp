@@ -56,9 +56,9 @@ void editEverything(PreferencesValues& v)
     v.phone = QStringLiteral("555-0101");
     v.room = QStringLiteral("B12");
     v.noShowC = 1;
-    v.autoload = 0;
+    v.autoload = 1;
     v.trayOnly = 1;
-    v.onTop = 0;
+    v.onTop = 1;
     v.noShowNew = 1;
     v.noShowBusy = 1;
     v.noShowAway = 1;
@@ -71,6 +71,7 @@ void editEverything(PreferencesValues& v)
     v.idleSeconds = 3600;
     v.notifyReceived = 1;
     v.notifyRead = 1;
+    v.desktopNotify = 0;
     v.soundModes = {2, 1, 2};
     v.updatePath = QStringLiteral("/srv/quillmere/");
     v.checkAtStart = 0;
@@ -121,14 +122,12 @@ private Q_SLOTS:
         QCOMPARE(v.chatPath, dir + QStringLiteral("QMChat.log"));
         QCOMPARE(v.mailPath, dir + QStringLiteral("QMMail.log"));
         QCOMPARE(v.language, QString());
-        QCOMPARE(v.fontName, QStringLiteral("MS Sans Serif"));
-        QCOMPARE(v.fontSize, 8);
-        QCOMPARE(v.colour(SettingKey::MainBC), 0xFFFFFFu);
-        QCOMPARE(v.colour(SettingKey::MainBCform), 0xC0C0C0u);
-        QCOMPARE(v.colour(SettingKey::ResBC), 0xC0C0C0u);
-        QCOMPARE(v.colour(SettingKey::ChatBCtxt), 0u);
+        QCOMPARE(v.fontName, QString());
+        QCOMPARE(v.fontSize, 0);
+        for (SettingKey key : PreferencesValues::colourKeys())
+            QCOMPARE(v.colour(key), Settings::DesktopColour);
         QCOMPARE(std::make_tuple(v.autoload, v.onTop, v.oneWindow, v.screenSave, v.checkAtStart),
-                 std::make_tuple(1, 1, 1, 1, 1));
+                 std::make_tuple(0, 0, 1, 1, 1));
         QCOMPARE(std::make_tuple(v.setLines, v.setPlus, v.setOneClick, v.setHotTrack),
                  std::make_tuple(1, 1, 0, 1));
         QCOMPARE(v.soundModes, (std::array<int, 3>{0, 0, 0}));
@@ -155,7 +154,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<Edit>("edit");
         QTest::addColumn<QStringList>("expected");
-        const QStringList always = {QStringLiteral("colours ffffff 0"), QStringLiteral("font MS Sans Serif 8")};
+        // Nothing stored: the desktop's colours and font.
+        const QStringList always = {QStringLiteral("colours ff000000 ff000000"), QStringLiteral("font  0")};
         const QString renew = QStringLiteral("renewReceived");
 
         QTest::newRow("nothing changed") << Edit([](PreferencesValues&) {}) << always + QStringList{renew};
@@ -164,10 +164,10 @@ private Q_SLOTS:
                                   << always + QStringList{QStringLiteral("title Otter"), QStringLiteral("announce"), renew};
         QTest::newRow("empty nickname") << Edit([](PreferencesValues& v) { v.nickname.clear(); })
                                         << always + QStringList{renew};
-        QTest::newRow("autoload off") << Edit([](PreferencesValues& v) { v.autoload = 0; })
-                                      << always + QStringList{QStringLiteral("autorun 0"), renew};
-        QTest::newRow("on top off") << Edit([](PreferencesValues& v) { v.onTop = 0; })
-                                    << always + QStringList{QStringLiteral("onTop 0"), renew};
+        QTest::newRow("autoload on") << Edit([](PreferencesValues& v) { v.autoload = 1; })
+                                     << always + QStringList{QStringLiteral("autorun 1"), renew};
+        QTest::newRow("on top on") << Edit([](PreferencesValues& v) { v.onTop = 1; })
+                                   << always + QStringList{QStringLiteral("onTop 1"), renew};
         QTest::newRow("show me on") << Edit([](PreferencesValues& v) { v.showMe = 1; })
                                     << always + QStringList{QStringLiteral("hello"), renew};
         QTest::newRow("tree options") << Edit([](PreferencesValues& v) {
@@ -193,8 +193,8 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("colours 10203 20406"), QStringLiteral("font DejaVu Sans 14"),
                            QStringLiteral("option linesAtRoot 0"), QStringLiteral("option lines 0"),
                            QStringLiteral("option singleExpand 1"), QStringLiteral("option hotTracking 0"),
-                           QStringLiteral("title Walrus"), QStringLiteral("announce"), QStringLiteral("autorun 0"),
-                           QStringLiteral("onTop 0"), QStringLiteral("hello"), QStringLiteral("menus"),
+                           QStringLiteral("title Walrus"), QStringLiteral("announce"), QStringLiteral("autorun 1"),
+                           QStringLiteral("onTop 1"), QStringLiteral("hello"), QStringLiteral("menus"),
                            QStringLiteral("roots"), QStringLiteral("status")};
     }
 
@@ -210,6 +210,25 @@ private Q_SLOTS:
         RecordingTarget target;
         PreferencesApply::Apply(core, loaded, edited, target);
         QCOMPARE(target.calls, expected);
+    }
+
+    // OK on looks the user never chose stores none of them: they keep following the desktop.
+    // A stored choice is written back as it was.
+    void untouchedLooksStayUnstored()
+    {
+        TestHome home;
+        CAppCore& core = home.start();
+        Settings& s = core.settings();
+        s.setNumber(SettingKey::ResBC, 0xC0C0C0);
+        const PreferencesValues loaded = PreferencesValues::load(core);
+        RecordingTarget target;
+        PreferencesApply::Apply(core, loaded, loaded, target);
+        for (SettingKey key : PreferencesValues::colourKeys())
+            QCOMPARE(s.contains(key), key == SettingKey::ResBC);
+        QCOMPARE(s.number(SettingKey::ResBC), 0xC0C0C0);
+        QVERIFY(!s.contains(SettingKey::FontName));
+        QVERIFY(!s.contains(SettingKey::FontSize));
+        QVERIFY(!s.contains(SettingKey::Autoload));
     }
 
     // Emptied fields keep what was stored: the nickname, and each line of the personal info.

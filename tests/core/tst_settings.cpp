@@ -65,10 +65,10 @@ void TestSettings::defaults_data()
     };
     const char* g = "General setting";
     txt(g, "LangS", "");
-    for (const char* k : {"NoSave", "Fx", "Fy", "Fxb", "Fyb", "TrayOnly", "OnIdle", "OnIdleTime", "NoShowNew",
+    for (const char* k : {"Autoload", "OnTop", "NoSave", "Fx", "Fy", "Fxb", "Fyb", "TrayOnly", "OnIdle", "OnIdleTime", "NoShowNew",
                           "NoShowisleave", "NoShowisbusy", "ShowMe", "AddOld", "NotifyRv", "NotifyRd"})
         num(g, k, 0);
-    for (const char* k : {"Autoload", "OnScreen", "OnTop", "ScreenSave", "OneWndR"})
+    for (const char* k : {"OnScreen", "ScreenSave", "OneWndR", "DeskNotify"})
         num(g, k, 1);
     for (const char* k : {"Name", "Depatment", "Job", "Room", "Phone"})
         txt("Info", k, "");
@@ -81,21 +81,17 @@ void TestSettings::defaults_data()
     num("Logs", "ChatLog", 0);
     txt("Logs", "MailPath", "");
     txt("Logs", "ChatPath", "");
-    txt("Appear", "FontName", "MS Sans Serif");
-    num("Appear", "FontSize", 8);
+    // The desktop's font and palette until the user chooses.
+    txt("Appear", "FontName", "");
+    num("Appear", "FontSize", 0);
     num("Appear", "SetLines", 1);
     num("Appear", "SetPlus", 1);
     num("Appear", "SetOneClick", 0);
     num("Appear", "SetHotTrack", 1);
-    num("Appear", "MainBC", 0xFFFFFF);
-    num("Appear", "MainBCform", 0xC0C0C0);
-    num("Appear", "ResBC", 0xC0C0C0); // the one grey text background
-    for (const char* k : {"NewBC", "ArcBC", "SusBC", "ChatBC"})
-        num("Appear", k, 0xFFFFFF);
-    for (const char* k : {"MainBCtxt", "NewBCtxt", "ResBCtxt", "ArcBCtxt", "SusBCtxt", "ChatBCtxt"})
-        num("Appear", k, 0);
-    for (const char* k : {"NewBCform", "ResBCform", "ArcBCform", "SusBCform", "ChatBCform"})
-        num("Appear", k, 0xC0C0C0);
+    for (const char* k : {"MainBC", "MainBCtxt", "MainBCform", "NewBC", "NewBCtxt", "NewBCform", "ResBC",
+                          "ResBCtxt", "ResBCform", "ArcBC", "ArcBCtxt", "ArcBCform", "SusBC", "SusBCtxt",
+                          "SusBCform", "ChatBC", "ChatBCtxt", "ChatBCform"})
+        num("Appear", k, int(Settings::DesktopColour));
     num("Update", "UpOnStart", 1);
     num("Update", "hWnd", 0);
 }
@@ -187,7 +183,7 @@ void TestSettings::numbers_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<quint32>("dword");
 
-    // OnTop's default is 1: a value that cannot be read gives it.
+    // ScreenSave's default is 1: a value that cannot be read gives it.
     QTest::newRow("plain") << QByteArray("0") << 0 << 0u;
     QTest::newRow("negative coordinate") << QByteArray("-8") << -8 << 0xFFFFFFF8u;
     QTest::newRow("above INT_MAX") << QByteArray("4294967288") << -8 << 0xFFFFFFF8u;
@@ -204,10 +200,10 @@ void TestSettings::numbers()
     QFETCH(QByteArray, stored);
     QFETCH(int, number);
     QFETCH(quint32, dword);
-    writeFile("[General%20setting]\nOnTop=" + stored + "\n");
+    writeFile("[General%20setting]\nScreenSave=" + stored + "\n");
     Settings s(path());
-    QCOMPARE(s.number(SettingKey::OnTop), number);
-    QCOMPARE(s.dword(SettingKey::OnTop), dword);
+    QCOMPARE(s.number(SettingKey::ScreenSave), number);
+    QCOMPARE(s.dword(SettingKey::ScreenSave), dword);
 }
 
 void TestSettings::dwordRoundTrip()

@@ -273,11 +273,11 @@ void TestUpdateCheck::updateNowAnswers_data()
     QTest::addColumn<int>("icon");
 
     const int info = int(UserInterface::Icon::Information), error = int(UserInterface::Icon::Error);
-    QTest::newRow("nothing published") << "empty" << 57384 << "" << info;
-    QTest::newRow("a program without a version record") << "noversion" << 57384 << "" << info;
-    QTest::newRow("update folder missing") << "missing" << 57385 << "" << error;
-    QTest::newRow("a folder where the program should be") << "folder" << 57385 << "quillmere" << error;
-    QTest::newRow("empty update path") << "nopath" << 57385 << "-" << error;
+    QTest::newRow("nothing published") << "empty" << 57389 << "" << info;
+    QTest::newRow("a program without a version record") << "noversion" << 57389 << "" << info;
+    QTest::newRow("update folder missing") << "missing" << 57390 << "" << error;
+    QTest::newRow("a folder where the program should be") << "folder" << 57390 << "quillmere" << error;
+    QTest::newRow("empty update path") << "nopath" << 57390 << "-" << error;
     QTest::newRow("already the newest") << "same" << 57365 << "" << info;
     QTest::newRow("newer available") << "newer" << 0 << "" << 0;
 }

@@ -3,8 +3,8 @@
 # Wayland compositor (weston, headless), each with a tray offered over D-Bus (a StatusNotifier
 # watcher and a notification server, tests/lab/traydesktop.py) and no X tray at all. There the
 # program shows its icon as a StatusNotifier item with its tip, says nothing about a missing tray,
-# and a message held back (NoShowNew) raises a desktop notification whose click shows the
-# message. On the compositor without any tray it says once that it stays in the task bar, and
+# and a new message raises a desktop notification with "Open" and "Reply" whose "Open" shows the
+# message: on X one held back (NoShowNew), on Wayland one that arrives while the window is hidden. On the compositor without any tray it says once that it stays in the task bar, and
 # closing the window minimises it instead of hiding it out of reach.
 set -u
 [ -x "${QM_BUILD_DIR:-}/src/ui/quillmere" ] || { echo "lab skipped: the window program is not built"; exit 77; }
@@ -45,10 +45,10 @@ done
 [ -S "$desk/wl" ] || lab_fail "weston did not start: $(tail -n 3 "$desk/weston.log")"
 
 case_no=0
-# start_case PLATFORM TRAY(yes|no): a fresh session bus, the tray desktop on it when asked, and
-# the window program G with NoShowNew on that platform; the peer B sees it.
+# start_case PLATFORM TRAY(yes|no) [NOSHOWNEW]: a fresh session bus, the tray desktop on it when
+# asked, and the window program G (NoShowNew 1 unless given) on that platform; the peer B sees it.
 start_case() {
-    local platform=$1 tray=$2
+    local platform=$1 tray=$2 noshownew=${3:-1}
     case_no=$((case_no + 1))
     bus="unix:path=$desk/bus$case_no"
     dbus-daemon --session --address="$bus" --fork --nopidfile || lab_fail "no session bus"
@@ -69,7 +69,7 @@ start_case() {
             echo "export QT_QPA_PLATFORM=xcb DISPLAY=:$(cat "$desk/xdisplay")"
         fi
     } > "$desk/env"
-    node_setting G "General setting" NoShowNew 1
+    node_setting G "General setting" NoShowNew "$noshownew"
     gui_start alpha G Gina
     local lib=libQt6XcbQpa
     [ "$platform" = wayland ] && lib=libQt6WaylandClient
@@ -92,18 +92,30 @@ wait_line() { # FILE PATTERN SECONDS
 }
 
 for platform in xcb wayland; do
-    start_case "$platform" yes
-    wait_line "$desklog" '^item title=Quillmere status=Active tooltip=.Quillmere - .*Online.* pixmaps=[1-9]' 15 \
+    how="held back"
+    if [ "$platform" = wayland ]; then
+        how="arriving while the window is hidden"
+        start_case "$platform" yes 0
+    else
+        start_case "$platform" yes
+    fi
+    wait_line "$desklog" '^item title=Quillmere status=Active tooltip=.Quillmere - Status: Online. pixmaps=[1-9]' 15 \
         || lab_fail "$platform: no tray item with the program's tip: $(cat "$desklog")"
     lab_pass "$platform: the tray icon is a StatusNotifier item with the tip"
+    if [ "$platform" = wayland ]; then
+        event_mark G
+        node_cmd G "close"
+        expect_event G "event=window visible=false" 10 "$platform: closing the window hides it in the tray"
+    fi
     event_mark G
     node_cmd B "send G 3 The server room door is open"
     expect_event B "event=confirmation type=received nick=Gina" 30
-    wait_line "$desklog" "^notify app='Quillmere' summary=.* body='Boris: The server room door is open'" 20 \
-        || lab_fail "$platform: no desktop notification of the held message: $(cat "$desklog")"
-    lab_pass "$platform: the held message raised a desktop notification"
+    wait_line "$desklog" "^notify app='Quillmere' summary='Received new message' body='Boris: The server room door is open' actions=default,open,reply" 20 \
+        || lab_fail "$platform: no desktop notification of the message $how: $(cat "$desklog")"
+    lab_pass "$platform: the message $how raised a desktop notification with Open and Reply"
+    wait_line "$desklog" "^clicked open" 10 || lab_fail "$platform: the notification was not clicked: $(cat "$desklog")"
     expect_event G "event=received-window computer=B text='The server room door is open'" 20 \
-        "$platform: clicking the notification shows the message"
+        "$platform: Open on the notification shows the message"
     [ -s "$boxes" ] && lab_fail "$platform: a box was shown with a tray present: $(cat "$boxes")"
     end_case
 done

@@ -205,7 +205,8 @@ DONE="qmupdate information: Update finished. Now you have the latest version of 
 # The update path is stored without its trailing slash; three language modules are published,
 # one of which is write-protected here.
 setup accept $OLD $NEW
-printf '[Update]\nPath=%s\nUpOnStart=1\n' "$PUB" >"$CONF"
+# (Autostart is on because this user asked for it; nothing is written without.)
+printf '[Update]\nPath=%s\nUpOnStart=1\n\n[General%%20setting]\nAutoload=1\n' "$PUB" >"$CONF"
 for m in LangDEU LangFRA LangRUS; do echo "module $m, new" >"$PUB/$m.qm"; done
 echo "not a module" >"$PUB/LangLONG.qm" # four letters: not a language module
 echo "module LangFRA, protected" >"$APP/LangFRA.qm"

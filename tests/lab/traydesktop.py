@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # A desktop shell in miniature for the tray scenario: a StatusNotifierWatcher with a host
 # registered (what a panel with a tray offers over D-Bus) and a notification server that prints
-# what it is asked to show and, with --click, clicks each notification a second later.
+# what it is asked to show and, with --click, clicks each notification a second later: its
+# "open" action where it offers one, else the notification itself.
 import sys
 import dbus
 import dbus.mainloop.glib
@@ -74,12 +75,14 @@ class Notifications(dbus.service.Object):
     @dbus.service.method(IFACE, in_signature="susssasa{sv}i", out_signature="u")
     def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
         nid = self.next; self.next += 1
-        log(f"notify app={str(app)!r} summary={str(summary)!r} body={str(body)!r}")
+        keys = [str(k) for k in actions[0::2]]
+        log(f"notify app={str(app)!r} summary={str(summary)!r} body={str(body)!r} actions={','.join(keys)}")
         if "--click" in sys.argv:
-            GLib.timeout_add(1000, self.click, nid)
+            GLib.timeout_add(1000, self.click, nid, "open" if "open" in keys else "default")
         return nid
-    def click(self, nid):
-        self.ActionInvoked(nid, "default")
+    def click(self, nid, key):
+        log(f"clicked {key}")
+        self.ActionInvoked(nid, key)
         return False
     @dbus.service.method(IFACE, in_signature="u", out_signature="")
     def CloseNotification(self, nid): pass

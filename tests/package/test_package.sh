@@ -119,7 +119,8 @@ pass "the headless peer keeps its database in ~/.local/share/Brindle's Applicati
 # must be the Russian one.
 conf="$root/home/tester/.config/Brindle's Application"
 mkdir -p "$conf" "$root/home/tester/admin"
-printf '[General%%20setting]\nLangS=LangRUS.qm\n\n[Update]\nPath=/home/tester/admin/\nUpOnStart=0\n' > "$conf/Quillmere.conf"
+# The user has asked for autostart (nothing is written without), so the entry below exists.
+printf '[General%%20setting]\nLangS=LangRUS.qm\nAutoload=1\n\n[Update]\nPath=/home/tester/admin/\nUpOnStart=0\n' > "$conf/Quillmere.conf"
 printf 'Port_normal=1\n' > "$root/home/tester/admin/QMNetwork.cfg"
 in_root chown -R tester:tester /home/tester
 as_tester env QT_QPA_PLATFORM=offscreen QUILLMERE_TEST=1 QUILLMERE_TEST_BOXLOG=/home/tester/boxes.log \
@@ -133,7 +134,7 @@ grep -q "Не удалось создать сокет" "$root/home/tester/boxes
 [ "$rc" = 0 ] || fail "the window program ended with $rc after SIGTERM: $(cat "$root/home/tester/window.out")"
 pass "the window program runs offscreen, takes LangRUS.qm from /usr/share and ends in order on SIGTERM"
 [ "$(ls -la "$root/usr/bin" | md5sum)" = "$before" ] || fail "the programs wrote into /usr/bin"
-# The autostart entry the program writes for its user (Autoload defaults to 1) is valid as well.
+# The autostart entry the program wrote when the user asked for it is valid as well.
 out=$(in_root desktop-file-validate /home/tester/.config/autostart/quillmere.desktop 2>&1) \
     || fail "the autostart entry: $out"
 grep -q '^Exec=.*/usr/bin/quillmere' "$root/home/tester/.config/autostart/quillmere.desktop" \

@@ -69,6 +69,42 @@ private Q_SLOTS:
             QCOMPARE(QString::fromLatin1(content), opened);
         }
     }
+
+    // A desktop without a browser: one message says where the page is; one that opens it
+    // says nothing.
+    void openFails_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opened") << true;
+        QTest::newRow("no handler for the page") << false;
+    }
+    void openFails()
+    {
+        QFETCH(bool, opens);
+        struct Ui : UserInterface
+        {
+            void showMessage(const QString& text, Icon) override { messages << text; }
+            void ask(const QString&, std::function<void(bool)> answer) override { answer(false); }
+            QStringList messages;
+        } ui;
+        QTemporaryDir root;
+        CAppCore::Options options;
+        options.home = root.path();
+        options.computerName = QStringLiteral("PC1");
+        CAppCore core(options);
+        core.setUserInterface(&ui);
+        QList<QUrl> asked;
+        QCOMPARE(HelpPage::Open(core, [&](const QUrl& url) { asked << url; return opens; }), opens);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.front().isLocalFile());
+        if (opens) {
+            QCOMPARE(ui.messages, QStringList());
+            return;
+        }
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY2(ui.messages.front().contains(asked.front().toLocalFile()), qPrintable(ui.messages.front()));
+        QVERIFY(ui.messages.front().startsWith(QStringLiteral("The help page could not be opened.")));
+    }
 };
 
 QTEST_MAIN(TestHelpPage)

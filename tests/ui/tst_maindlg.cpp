@@ -2,6 +2,7 @@
 // blinking, idle hiding, placement, group commands and the double-click rules. Offscreen, with
 // the engine's start replaced, so nothing goes on the network.
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "ui/mainui/mainmenus.h"
 #include "ui/mainui/mainpreferences.h"
 #include "ui/mainui/singlewindows.h"
+#include "ui/mainui/treeimages.h"
 #include "ui/mainui/usertreeview.h"
 #include "ui/chat/cchatdlg.h"
 #include "ui/store/carchivedlg.h"
@@ -43,8 +45,14 @@ class RecordingUi : public UserInterface
 {
 public:
     void showMessage(const QString& text, Icon) override { messages.append(text); }
-    void ask(const QString&, std::function<void(bool)> answer) override { answer(false); }
+    void ask(const QString& question, std::function<void(bool)> answer) override
+    {
+        questions.append(question);
+        answer(yes);
+    }
     QStringList messages;
+    QStringList questions;
+    bool yes = false;
 };
 
 class FakeViewer : public IncomingViewer
@@ -91,6 +99,8 @@ class TestMainDlg : public QObject
             options.engineStarter = [engineStarts](CNetwork&) { return engineStarts; };
             options.screenSaverQuery = [this] { return screenSaver; };
             options.workArea = [](const WindowRect&) { return kWorkArea; };
+            options.applicationActive = [this] { return active; };
+            options.notificationService = QStringLiteral("org.quillmere.test.NoNotifications");
             window = std::make_unique<CMainDlg>(core, options);
         }
         void init()
@@ -116,6 +126,7 @@ class TestMainDlg : public QObject
         CAppCore core{CAppCore::Options{dir.path(), QStringLiteral("SELF"), QStringLiteral("me"), {}}};
         RecordingUi ui;
         bool screenSaver = false;
+        bool active = true; // the user works in this program
         int beeps = 0;
         std::unique_ptr<CMainDlg> window;
     };
@@ -141,16 +152,24 @@ private Q_SLOTS:
     void sendFileRefused();
     void drops();
     void doubleClicks();
+    void cutNamesHaveTooltips();
     void writeCommands_data();
     void writeCommands();
     void preferencesApplied();
     void queueReachesMessageWindows();
     void trayDoubleClick_data();
     void trayDoubleClick();
+    void trayClick_data();
+    void trayClick();
+    void trayPicture_data();
+    void trayPicture();
     void desktopNotifications_data();
     void desktopNotifications();
+    void notificationActions();
     void initialVisibility_data();
     void initialVisibility();
+    void desktopDefaults_data();
+    void desktopDefaults();
     void oneWindowOfEachKind();
 };
 
@@ -160,24 +179,28 @@ void TestMainDlg::contextMenus_data()
 {
     QTest::addColumn<QString>("target");   // what is right-clicked
     QTest::addColumn<QList<int>>("items"); // the pop-up's commands, 0 a separator; empty: no menu
+    QTest::addColumn<QList<int>>("disabled"); // those that cannot act on the item
 
     const QList<int> groupMenu{32787, 32788, 32789, 0, 33006, 33007};
     const QList<int> userMenu{32790, 32789, 0, 33008, 33010, 33006, 33007};
     const QList<int> groupMainMenu{32787, 32789, 33006};
     const QList<int> userMainMenu{32790, 0, 33008, 33010, 33006};
-    QTest::newRow("empty space") << "nothing" << groupMainMenu;
-    QTest::newRow("All") << "All" << groupMainMenu;
-    QTest::newRow("Default") << "Default" << groupMainMenu;
-    QTest::newRow("own group") << "Team" << groupMenu;
-    QTest::newRow("user under All") << "user in All" << userMainMenu;
-    QTest::newRow("user in a group") << "user in Team" << userMenu;
-    QTest::newRow("network error line") << "error line" << QList<int>();
+    const QList<int> none;
+    QTest::newRow("empty space") << "nothing" << groupMainMenu << QList<int>{32789};
+    QTest::newRow("All") << "All" << groupMainMenu << QList<int>{32789};
+    // "Default" may go: it comes back at the next start.
+    QTest::newRow("Default") << "Default" << groupMainMenu << none;
+    QTest::newRow("own group") << "Team" << groupMenu << none;
+    QTest::newRow("user under All") << "user in All" << userMainMenu << none;
+    QTest::newRow("user in a group") << "user in Team" << userMenu << none;
+    QTest::newRow("network error line") << "error line" << QList<int>() << none;
 }
 
 void TestMainDlg::contextMenus()
 {
     QFETCH(QString, target);
     QFETCH(QList<int>, items);
+    QFETCH(QList<int>, disabled);
 
     Fixture f;
     f.init();
@@ -208,9 +231,14 @@ void TestMainDlg::contextMenus()
     }
     QVERIFY(menu);
     QList<int> shown;
-    for (QAction* a : menu->actions())
+    QList<int> off;
+    for (QAction* a : menu->actions()) {
         shown.append(a->isSeparator() ? 0 : a->data().toInt());
+        if (!a->isSeparator() && !a->isEnabled())
+            off.append(a->data().toInt());
+    }
     QCOMPARE(shown, items);
+    QCOMPARE(off, disabled);
 }
 
 void TestMainDlg::commandsOffered_data()
@@ -298,7 +326,9 @@ void TestMainDlg::statusDisplay()
     QCOMPARE(int(f.window->status()), code);
     QCOMPARE(int(f.window->session().controller().status()), code);
     QCOMPARE(f.window->statusButton()->text(), text);
-    QCOMPARE(f.window->trayToolTip(), QStringLiteral("Quillmere - ") + text);
+    QCOMPARE(f.window->statusButton()->toolTip(), text.trimmed());
+    QVERIFY(f.window->statusButton()->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(f.window->trayToolTip(), QStringLiteral("Quillmere - ") + text.trimmed());
     // Exactly one status item is checked, the one of the new status.
     int checked = 0;
     for (QAction* a : f.window->menus().menu(MainMenus::MainMenu)->actions())
@@ -431,6 +461,8 @@ void TestMainDlg::blinkAlternates()
         images << bob.data(UserTreeModel::ImageRole).toInt();
     }
     QCOMPARE(trayIcons, (QList<int>{128, 129, 128, 129}));
+    QCOMPARE(f.window->trayWaiting(), 1);
+    QCOMPARE(f.window->trayToolTip(), QStringLiteral("Quillmere - Status: Online (1)"));
     QCOMPARE(images, (QList<int>{5, 1, 5, 1}));
 
     // Nothing waits any more: the blinking stops with the tray's own icon.
@@ -440,6 +472,7 @@ void TestMainDlg::blinkAlternates()
     controller.tick();
     QVERIFY(!f.window->isBlinking());
     QCOMPARE(f.window->trayIconId(), 129);
+    QCOMPARE(f.window->trayToolTip(), QStringLiteral("Quillmere - Status: Online"));
 }
 
 void TestMainDlg::idleHiding_data()
@@ -560,12 +593,25 @@ void TestMainDlg::groupCommands()
     f.window->OnCommand(32788);
     QVERIFY(!view->isEditing());
 
-    // Delete of "All" does nothing; of the new group, removes it.
+    // Delete of "All" does nothing, not even ask; a group goes only when the user says yes.
     f.window->OnCommand(32789);
     QCOMPARE(f.tree().rowCount(), roots + 1);
+    QCOMPARE(f.ui.questions, QStringList());
     view->setCurrentIndex(f.tree().index(roots, 0));
     f.window->OnCommand(32789);
+    QCOMPARE(f.ui.questions, QStringList{QStringLiteral("Delete the group \"New group\" and everybody in it?")});
+    QCOMPARE(f.tree().rowCount(), roots + 1);
+    f.ui.yes = true;
+    f.window->OnCommand(32789);
     QCOMPARE(f.tree().rowCount(), roots);
+    // A user leaves his group without a question.
+    const QModelIndex team = f.rootGroup(QStringLiteral("Team"));
+    f.tree().appendItem(team, QStringLiteral("Bob"), true, QStringLiteral("PC2"));
+    f.ui.questions.clear();
+    view->setCurrentIndex(f.tree().index(0, 0, team));
+    f.window->OnCommand(32789);
+    QCOMPARE(f.tree().rowCount(team), 0);
+    QCOMPARE(f.ui.questions, QStringList());
 }
 
 void TestMainDlg::sendFileRefused_data()
@@ -652,6 +698,36 @@ void TestMainDlg::doubleClicks()
     QCOMPARE(view->isExpanded(all), !open);
     QCOMPARE(viewer.calls.size(), 1);
     QCOMPARE(composed.count(), 1);
+
+    // Enter does the same from the keyboard.
+    view->setFocus();
+    view->setCurrentIndex(bob);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(viewer.calls, (QStringList{QStringLiteral("from PC2"), QStringLiteral("from PC2")}));
+    view->setCurrentIndex(carol);
+    QTest::keyClick(view, Qt::Key_Enter);
+    QCOMPARE(composed.count(), 2);
+    view->setCurrentIndex(all);
+    const bool expanded = view->isExpanded(all); // (making a user current opened his group)
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(view->isExpanded(all), !expanded);
+    QCOMPARE(composed.count(), 2);
+}
+
+// A name the narrow window cuts short is told in full by its tooltip; one that fits has none.
+void TestMainDlg::cutNamesHaveTooltips()
+{
+    Fixture f;
+    f.init();
+    f.window->resize(150, 200);
+    const QModelIndex shortName = f.addUser(QStringLiteral("PC2"), QStringLiteral("Bo"));
+    const QString longNick = QStringLiteral("Bartholomew Featherstonehaugh-Cholmondeley");
+    const QModelIndex longName = f.addUser(QStringLiteral("PC3"), longNick);
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    UserTreeView* view = f.window->treeView();
+    QTRY_COMPARE(view->cutText(longName), longNick); // once the view has laid out its rows
+    QCOMPARE(view->cutText(shortName), QString());
+    QCOMPARE(view->cutText(QModelIndex()), QString());
 }
 
 void TestMainDlg::writeCommands_data()
@@ -723,6 +799,81 @@ void TestMainDlg::trayDoubleClick()
     QCOMPARE(viewer.calls, showsWindow ? QStringList() : QStringList{QStringLiteral("next")});
 }
 
+void TestMainDlg::trayClick_data()
+{
+    QTest::addColumn<QString>("before"); // shown, hidden, minimised
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("hidden: shown") << "hidden" << false << true << QStringList();
+    QTest::newRow("shown: hidden") << "shown" << false << false << QStringList();
+    QTest::newRow("minimised: shown") << "minimised" << false << true << QStringList();
+    // The click that starts a double click toggles nothing: the double click's own meaning only.
+    QTest::newRow("double click: the waiting message") << "hidden" << true << false << QStringList{"next"};
+}
+
+void TestMainDlg::trayClick()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, doubleClick);
+    QFETCH(bool, visible);
+    QFETCH(QStringList, calls);
+
+    Fixture f;
+    f.init();
+    FakeViewer viewer;
+    f.window->setIncomingViewer(&viewer);
+    f.window->session().network().incoming().append(messageFrom(QStringLiteral("PC2")));
+    if (before == QLatin1String("hidden"))
+        f.window->ShowMain(false);
+    else if (before == QLatin1String("minimised"))
+        f.window->showMinimized();
+    f.window->OnTrayActivated(QSystemTrayIcon::Trigger);
+    if (doubleClick)
+        f.window->OnTrayActivated(QSystemTrayIcon::DoubleClick);
+    // Nothing happens before the double-click time is over.
+    QCOMPARE(f.window->isVisible(), before != QLatin1String("hidden"));
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QCOMPARE(f.window->isVisible() && !f.window->isMinimized(), visible);
+    QCOMPARE(viewer.calls, calls);
+}
+
+void TestMainDlg::trayPicture_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("waiting");
+    QTest::newRow("online") << 3 << 0;
+    QTest::newRow("busy") << 6 << 0;
+    QTest::newRow("away, one waits") << 5 << 1;
+    QTest::newRow("online, twelve wait") << 3 << 12;
+}
+
+// The tray shows the own status in its corner and a red mark while messages wait.
+void TestMainDlg::trayPicture()
+{
+    QFETCH(int, status);
+    QFETCH(int, waiting);
+
+    // The upper right corner above the status picture, or the lower right one.
+    const auto corner = [](const QImage& img, bool top) {
+        return top ? img.copy(16, 0, 16, 12) : img.copy(16, 16, 16, 16);
+    };
+    const QImage plain = TreeImages::icon(TreeImages::TrayIconId).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage img = TreeImages::trayIcon(TreeImages::TrayIconId, quint8(status), waiting).pixmap(32, 32).toImage()
+                           .convertToFormat(QImage::Format_ARGB32);
+    // The lower right corner carries the status picture: another status, another corner.
+    for (int other : {3, 5, 6})
+        if (other != status)
+            QVERIFY(corner(img, false) != corner(TreeImages::trayIcon(TreeImages::TrayIconId, quint8(other), waiting)
+                                                     .pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), false));
+    // The upper right corner is red only while something waits.
+    const QColor mark = img.pixelColor(32 - 9, 1);
+    QCOMPARE(mark.red() > 180 && mark.green() < 60 && mark.blue() < 60, waiting > 0);
+    if (waiting == 0)
+        QCOMPARE(corner(img, true), corner(plain, true));
+}
+
 void TestMainDlg::desktopNotifications_data()
 {
     QTest::addColumn<int>("noShowNew");
@@ -730,17 +881,24 @@ void TestMainDlg::desktopNotifications_data()
     QTest::addColumn<int>("noShowBusy");
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("singleVisible");
+    QTest::addColumn<bool>("active");     // the user works in Quillmere
+    QTest::addColumn<int>("deskNotify");  // the preference
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("body"); // empty: no notification
 
     const QString longText(300, QLatin1Char('x'));
     const QString cut = QStringLiteral("bob: ") + QString(119, QLatin1Char('x')) + QChar(0x2026);
-    QTest::newRow("pops up: no notification") << 0 << 0 << 0 << 3 << false << "hello" << "";
-    QTest::newRow("never popped up") << 1 << 0 << 0 << 3 << false << "hello\n  there" << "bob: hello there";
-    QTest::newRow("held back while away") << 0 << 1 << 0 << 5 << false << "hello" << "bob: hello";
-    QTest::newRow("away, only busy holds back") << 0 << 0 << 1 << 5 << false << "hello" << "";
-    QTest::newRow("held back while busy") << 0 << 0 << 1 << 6 << false << longText << cut;
-    QTest::newRow("single window on the screen") << 1 << 0 << 0 << 3 << true << "hello" << "";
+    QTest::newRow("pops up: no notification") << 0 << 0 << 0 << 3 << false << true << 1 << "hello" << "";
+    QTest::newRow("pops up while the user works elsewhere")
+        << 0 << 0 << 0 << 3 << false << false << 1 << "hello" << "bob: hello";
+    QTest::newRow("never popped up") << 1 << 0 << 0 << 3 << false << true << 1 << "hello\n  there" << "bob: hello there";
+    QTest::newRow("held back while away") << 0 << 1 << 0 << 5 << false << true << 1 << "hello" << "bob: hello";
+    QTest::newRow("away, only busy holds back") << 0 << 0 << 1 << 5 << false << true << 1 << "hello" << "";
+    QTest::newRow("held back while busy") << 0 << 0 << 1 << 6 << false << true << 1 << longText << cut;
+    QTest::newRow("single window on the screen") << 1 << 0 << 0 << 3 << true << true << 1 << "hello" << "";
+    QTest::newRow("single window behind another program")
+        << 1 << 0 << 0 << 3 << true << false << 1 << "hello" << "bob: hello";
+    QTest::newRow("switched off") << 1 << 0 << 0 << 3 << false << false << 0 << "hello" << "";
 }
 
 // A message the user holds back is announced by the desktop; clicking the notification shows it.
@@ -751,10 +909,14 @@ void TestMainDlg::desktopNotifications()
     QFETCH(int, noShowBusy);
     QFETCH(int, status);
     QFETCH(bool, singleVisible);
+    QFETCH(bool, active);
+    QFETCH(int, deskNotify);
     QFETCH(QString, text);
     QFETCH(QString, body);
 
     Fixture f;
+    f.active = active;
+    f.core.settings().setNumber(SettingKey::DeskNotify, deskNotify);
     f.core.settings().setNumber(SettingKey::NoShowNew, noShowNew);
     f.core.settings().setNumber(SettingKey::NoShowisleave, noShowAway);
     f.core.settings().setNumber(SettingKey::NoShowisbusy, noShowBusy);
@@ -787,6 +949,45 @@ void TestMainDlg::desktopNotifications()
     f.window->session().network().incoming().clear();
     f.window->OnNotificationClicked();
     QVERIFY(f.window->isVisible());
+}
+
+// "Open" shows the message, "Reply" writes to the sender while the message keeps waiting; a
+// chat line in the background is announced too, and its notification opens the chat.
+void TestMainDlg::notificationActions()
+{
+    Fixture f;
+    f.active = false;
+    f.init();
+    FakeViewer viewer;
+    f.window->setIncomingViewer(&viewer);
+    f.addUser(QStringLiteral("PC2"), QStringLiteral("bob"));
+    QSignalSpy composed(f.window->messageWindows(), &MessageWindows::composeOpened);
+    f.window->session().network().incoming().append(messageFrom(QStringLiteral("PC2")));
+    const DesktopNotifier::Subject message{DesktopNotifier::Subject::Message, QStringLiteral("PC2")};
+
+    f.window->OnNotificationAction(QStringLiteral("reply"), message);
+    QCOMPARE(composed.count(), 1);
+    QCOMPARE(composed.first().first().value<CComposeDlg*>()->target().destination, QStringLiteral("PC2"));
+    QCOMPARE(f.window->session().network().incoming().count(), 1);
+    QCOMPARE(viewer.calls, QStringList());
+    f.window->OnNotificationAction(QStringLiteral("open"), message);
+    f.window->OnNotificationAction(QStringLiteral("default"), message);
+    QCOMPARE(viewer.calls, (QStringList{QStringLiteral("next"), QStringLiteral("next")}));
+    // A sender no longer in the list: "Reply" shows his message instead.
+    f.window->OnNotificationAction(QStringLiteral("reply"), {DesktopNotifier::Subject::Message, QStringLiteral("PC9")});
+    QCOMPARE(viewer.calls.size(), 3);
+    QCOMPARE(composed.count(), 1);
+
+    QSignalSpy notified(f.window.get(), &CMainDlg::desktopNotified);
+    f.window->OnChatLineArrived(QStringLiteral("bob> lunch?"), QStringLiteral("PC2"));
+    QCOMPARE(notified.count(), 1);
+    QCOMPARE(notified.at(0).at(0).toString(), QStringLiteral("Common chat"));
+    QCOMPARE(notified.at(0).at(1).toString(), QStringLiteral("bob> lunch?"));
+    f.window->OnNotificationAction(QStringLiteral("default"), {DesktopNotifier::Subject::ChatLine, QStringLiteral("PC2")});
+    QVERIFY(f.window->singleWindows().chat() && f.window->singleWindows().chat()->isVisible());
+    f.core.settings().setNumber(SettingKey::DeskNotify, 0);
+    f.window->OnChatLineArrived(QStringLiteral("bob> hello?"), QStringLiteral("PC2"));
+    QCOMPARE(notified.count(), 1);
 }
 
 void TestMainDlg::queueReachesMessageWindows()
@@ -858,11 +1059,46 @@ void TestMainDlg::initialVisibility()
     QCOMPARE(f.window->isVisible(), visible);
     QCOMPARE(f.window->isMinimized(), minimized);
     QCOMPARE(f.window->session().controller().isRunning(), ticking);
-    QCOMPARE(f.window->windowTitle(), f.core.GetNickname());
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Quillmere - me"));
     QCOMPARE(f.window->hasTray(), tray != CMainDlg::Tray::None);
-    // Without a tray the window keeps its task bar button.
-    QCOMPARE(bool(f.window->windowFlags() & Qt::Tool) && (f.window->windowFlags() & Qt::WindowType_Mask) == Qt::Tool,
-             tray != CMainDlg::Tray::None);
+    // An ordinary window with its task bar button, tray or not.
+    QCOMPARE(f.window->windowFlags() & Qt::WindowType_Mask, Qt::Window);
+}
+
+void TestMainDlg::desktopDefaults_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("nothing stored: the desktop's") << false;
+    QTest::newRow("stored values win") << true;
+}
+
+// A first start gives an ordinary window in the desktop's font and colours; what the user or
+// the administrator stored (the design's looks, always on top) is kept.
+void TestMainDlg::desktopDefaults()
+{
+    QFETCH(bool, stored);
+
+    Fixture f;
+    Settings& s = f.core.settings();
+    if (stored) {
+        s.setNumber(SettingKey::OnTop, 1);
+        s.setText(SettingKey::FontName, QStringLiteral("DejaVu Serif"));
+        s.setNumber(SettingKey::FontSize, 17);
+        s.setNumber(SettingKey::MainBC, 0xC0C0C0);
+        s.setNumber(SettingKey::MainBCtxt, 0x0000FF);
+    }
+    f.init();
+    const QWidget* view = f.window->treeView();
+    const QPalette desktop = QApplication::palette();
+    QCOMPARE(bool(f.window->windowFlags() & Qt::WindowStaysOnTopHint), stored);
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Quillmere - me"));
+    QCOMPARE(view->font().family(), stored ? QStringLiteral("DejaVu Serif") : QApplication::font().family());
+    QCOMPARE(view->font().pointSize(), stored ? 17 : QApplication::font().pointSize());
+    QCOMPARE(view->palette().color(QPalette::Base), stored ? QColor(0xC0, 0xC0, 0xC0) : desktop.color(QPalette::Base));
+    QCOMPARE(view->palette().color(QPalette::Text), stored ? QColor(Qt::red) : desktop.color(QPalette::Text));
+    // The tree's colours go back to the desktop's when the preferences name none.
+    f.window->preferences().setTreeColours(Settings::DesktopColour, Settings::DesktopColour);
+    QCOMPARE(view->palette().color(QPalette::Base), desktop.color(QPalette::Base));
 }
 
 void TestMainDlg::preferencesApplied()
@@ -888,9 +1124,11 @@ void TestMainDlg::preferencesApplied()
     prefs.setTreeFont(QString(), 15);
     QCOMPARE(view->font().pointSize(), 15);
     prefs.setTitle(QStringLiteral("New nick"));
-    QCOMPARE(f.window->windowTitle(), QStringLiteral("New nick"));
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Quillmere - New nick"));
 
+    prefs.setAlwaysOnTop(true);
     QVERIFY(f.window->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(f.window->isVisible());
     prefs.setAlwaysOnTop(false);
     QVERIFY(!(f.window->windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(f.window->isVisible());

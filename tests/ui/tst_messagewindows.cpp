@@ -2,6 +2,7 @@
 // times, failed connections, groups), what the received window shows and sends back (read
 // receipts, ">>", answers), and the info window, with a real tree and queue and a recording
 // sender in place of the network engine.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -197,6 +198,8 @@ private Q_SLOTS:
     void infoWindowsInTurn();
     void colours_data();
     void colours();
+    void desktopLooks_data();
+    void desktopLooks();
     void singleWindowRemadeForNewColours();
 };
 
@@ -1023,6 +1026,38 @@ void TestMessageWindows::colours()
     QCOMPARE(text->font().families().value(0), QStringLiteral("DejaVu Serif"));
     // The font is the message's only.
     QVERIFY(label->font().pointSize() != 17);
+}
+
+void TestMessageWindows::desktopLooks_data()
+{
+    colours_data();
+}
+
+// Nothing stored: the windows look like the rest of the desktop (its palette and UI font).
+void TestMessageWindows::desktopLooks()
+{
+    QFETCH(bool, received);
+
+    Fixture f;
+    MessageWindows windows(f.core, f.sender, f.tree, f.queue);
+    QWidget* w = nullptr;
+    if (received) {
+        f.queue.append(f.message(QStringLiteral("PEER"), 0));
+        windows.ShowNextMessage();
+        w = windows.currentReceived();
+    } else {
+        w = windows.openComposeToUser(f.user(QStringLiteral("ANN"), QStringLiteral("ann")));
+    }
+    const QPalette desktop = QApplication::palette();
+    const QWidget* text = part<QWidget>(w, "text");
+    QCOMPARE(text->palette().color(QPalette::Base), desktop.color(QPalette::Base));
+    QCOMPARE(text->palette().color(QPalette::Text), desktop.color(QPalette::Text));
+    QCOMPARE(w->palette().color(QPalette::Window), desktop.color(QPalette::Window));
+    QCOMPARE(w->palette().color(QPalette::WindowText), desktop.color(QPalette::WindowText));
+    QCOMPARE(text->font().family(), QApplication::font().family());
+    QCOMPARE(text->font().pointSize(), QApplication::font().pointSize());
+    // The picture-only button says what it does.
+    QCOMPARE(part<QWidget>(w, "infoButton")->toolTip(), QStringLiteral("Info about user"));
 }
 
 void TestMessageWindows::singleWindowRemadeForNewColours()

@@ -1,5 +1,6 @@
 // The preferences sheet with its pages, offscreen: what each page shows and gives back, the
 // administrator's locks, the checks on OK, Cancel, and the pages' own buttons.
+#include <QApplication>
 #include <QtTest>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include "ui/prefs/cpage4.h"
 #include "ui/prefs/cpage5.h"
 #include "ui/prefs/cpage6.h"
+#include "ui/widgets/cfontlistcombo.h"
 #include "ui/prefs/cpage7.h"
 #include "ui/prefs/cproperty1.h"
 #include "ui/prefs/cproperty2.h"
@@ -226,6 +228,9 @@ private Q_SLOTS:
         sheet.generalPage()->idleSecondsBox()->setValue(90);
         sheet.soundPage()->modeButton(1, 1)->setChecked(true);
         sheet.appearancePage()->optionBox(PreferencesTarget::TreeOption::HotTracking)->setChecked(false);
+        // No font stored: the lists show the desktop's; only the size is changed here.
+        QCOMPARE(sheet.appearancePage()->fontList()->selectedFamily(), QApplication::font().family());
+        QCOMPARE(sheet.appearancePage()->sizeList()->currentText(), QString::number(QApplication::font().pointSize()));
         sheet.appearancePage()->sizeList()->setCurrentText(QStringLiteral("12"));
         sheet.logsPage()->mailLogBox()->setChecked(true);
         sheet.accept();
@@ -240,6 +245,7 @@ private Q_SLOTS:
         QCOMPARE(s.number(SettingKey::NewUser), 1);
         QCOMPARE(s.number(SettingKey::SetHotTrack), 0);
         QCOMPARE(s.number(SettingKey::FontSize), 12);
+        QVERIFY(!s.contains(SettingKey::FontName));
         QCOMPARE(s.number(SettingKey::MailLog), 1);
     }
 
@@ -379,8 +385,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("soundCard");
         QTest::addColumn<int>("modeAfter");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("sound card present") << true << 2 << QStringList();
-        QTest::newRow("no sound card") << false << 1 << QStringList{QStringLiteral("No sound card found.")};
+        QTest::newRow("audio output present") << true << 2 << QStringList();
+        QTest::newRow("no audio output") << false << 1 << QStringList{QStringLiteral("No audio output found.")};
     }
 
     void soundButtons()
@@ -429,7 +435,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QString>("selected");
-        const QString prf = QStringLiteral("Prefisch (LangPRF.qm)");
+        const QString prf = QStringLiteral("Prefisch");
         QTest::newRow("no modules") << false << QString() << QStringList{QStringLiteral("English")}
                                     << QStringLiteral("English");
         QTest::newRow("module, English in use") << true << QString()
@@ -463,6 +469,7 @@ private Q_SLOTS:
         // Without a choice, the language stays what it was.
         QCOMPARE(sheet.editedValues().language, stored);
         if (withModule) {
+            QCOMPARE(list->item(entries.size() - 1)->toolTip(), QStringLiteral("LangPRF.qm"));
             list->setCurrentRow(entries.size() - 1);
             QCOMPARE(sheet.editedValues().language, QStringLiteral("LangPRF.qm"));
             list->setCurrentRow(0);
@@ -475,10 +482,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("pick");
         QTest::addColumn<bool>("sampleFollows");
-        QTest::newRow("tree background") << int(SettingKey::MainBC) << true << true;
-        QTest::newRow("tree text") << int(SettingKey::MainBCtxt) << true << true;
-        QTest::newRow("chat window") << int(SettingKey::ChatBCform) << true << false;
-        QTest::newRow("dialog cancelled") << int(SettingKey::MainBC) << false << false;
+        QTest::addColumn<bool>("keyboard"); // reached with the focus and pressed with Space
+        QTest::newRow("tree background") << int(SettingKey::MainBC) << true << true << false;
+        QTest::newRow("tree text") << int(SettingKey::MainBCtxt) << true << true << false;
+        QTest::newRow("chat window") << int(SettingKey::ChatBCform) << true << false << false;
+        QTest::newRow("dialog cancelled") << int(SettingKey::MainBC) << false << false << false;
+        QTest::newRow("from the keyboard") << int(SettingKey::ResBC) << true << false << true;
     }
 
     void colourBoxes()
@@ -486,6 +495,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(bool, pick);
         QFETCH(bool, sampleFollows);
+        QFETCH(bool, keyboard);
         const auto k = SettingKey(key);
         TestHome home;
         CAppCore& core = home.start();
@@ -499,10 +509,21 @@ private Q_SLOTS:
         QVERIFY(page->colourBox(SettingKey::NewBCform)->isVisibleTo(page));
         const PreferencesValues before = sheet.editedValues();
         const QPalette sampleBefore = page->sampleTree()->palette();
-        QTest::mouseClick(page->colourBox(k), Qt::LeftButton);
+        const QColor boxBefore = page->colourBox(k)->backgroundColor();
+        // Nothing stored: the boxes show the desktop's colours.
+        QCOMPARE(before.colour(k), Settings::DesktopColour);
+        if (k == SettingKey::MainBC || k == SettingKey::ResBC)
+            QCOMPARE(boxBefore, QApplication::palette().color(QPalette::Base));
+        if (keyboard) {
+            QVERIFY(page->colourBox(k)->focusPolicy() & Qt::TabFocus);
+            QVERIFY(!page->colourBox(k)->toolTip().isEmpty());
+            QTest::keyClick(page->colourBox(k), Qt::Key_Space);
+        } else {
+            QTest::mouseClick(page->colourBox(k), Qt::LeftButton);
+        }
         const PreferencesValues after = sheet.editedValues();
         QCOMPARE(after.colour(k), pick ? 0x563412u : before.colour(k));
-        QCOMPARE(page->colourBox(k)->backgroundColor(), pick ? chosen : ColorRef::toColor(before.colour(k)));
+        QCOMPARE(page->colourBox(k)->backgroundColor(), pick ? chosen : boxBefore);
         const QPalette sampleAfter = page->sampleTree()->palette();
         const bool sampleChanged = sampleAfter.color(QPalette::Base) != sampleBefore.color(QPalette::Base)
                                    || sampleAfter.color(QPalette::Text) != sampleBefore.color(QPalette::Text);

@@ -332,6 +332,11 @@ bool CAppCore::SetLanguage(const QString& fileName)
     return ok;
 }
 
+QString CAppCore::LanguageCode() const
+{
+    return m_language ? m_language->languageCode() : QString();
+}
+
 QString CAppCore::GetLanguageName(const QString& fileName, int id) const
 {
     if (fileName.isEmpty())

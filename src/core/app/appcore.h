@@ -60,6 +60,8 @@ public:
     // Replaces the language module by <program directory><fileName>; an empty name means the
     // built-in English. False (and English) when the module cannot be loaded.
     bool SetLanguage(const QString& fileName);
+    // The loaded module's language ("de"); empty for the built-in English.
+    QString LanguageCode() const;
     // The string id of the module <program directory><fileName>, for the language page: "" for
     // an empty name, "error" when it cannot be loaded, "???" when it lacks the string.
     QString GetLanguageName(const QString& fileName, int id) const;

@@ -26,6 +26,9 @@ public:
     QString string(int id) const;
     // The translation of a menu item's English text, or an empty string.
     QString menuText(int commandId, const char* english) const;
+    // The language the module is written in ("de", "ru_RU"), as its file declares; empty when
+    // it declares none.
+    QString languageCode() const { return m_translator.language(); }
 
 private:
     LanguageModule() = default;

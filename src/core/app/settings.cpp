@@ -14,20 +14,23 @@ constexpr const char* Logs = "Logs";
 constexpr const char* Appear = "Appear";
 constexpr const char* Update = "Update";
 
+// Colour keys that were never stored follow the desktop palette.
+constexpr int Desktop = static_cast<int>(Settings::DesktopColour);
+
 #define NUM(sec, k, def) SettingInfo{SettingKey::k, sec, #k, false, def, ""}
 #define TXT(sec, k, def) SettingInfo{SettingKey::k, sec, #k, true, 0, def}
 
 constexpr std::array<SettingInfo, static_cast<int>(SettingKey::Count)> kTable = {{
     TXT(General, LangS, ""),
     NUM(General, NoSave, 0),
-    NUM(General, Autoload, 1),
+    NUM(General, Autoload, 0), // autostart only once the user asks for it
     NUM(General, Fx, 0),
     NUM(General, Fy, 0),
     NUM(General, Fxb, 0),
     NUM(General, Fyb, 0),
     NUM(General, OnScreen, 1),
     NUM(General, TrayOnly, 0),
-    NUM(General, OnTop, 1),
+    NUM(General, OnTop, 0),
     NUM(General, OnIdle, 0),
     NUM(General, OnIdleTime, 0),
     NUM(General, ScreenSave, 1),
@@ -39,6 +42,7 @@ constexpr std::array<SettingInfo, static_cast<int>(SettingKey::Count)> kTable = 
     NUM(General, AddOld, 0),
     NUM(General, NotifyRv, 0),
     NUM(General, NotifyRd, 0),
+    NUM(General, DeskNotify, 1), // desktop notifications of new messages and chat lines
     TXT(Info, Nick, ""), // default: the login name (runtime default)
     TXT(Info, Name, ""),
     TXT(Info, Depatment, ""),
@@ -56,30 +60,31 @@ constexpr std::array<SettingInfo, static_cast<int>(SettingKey::Count)> kTable = 
     TXT(Logs, MailPath, ""),
     NUM(Logs, ChatLog, 0),
     TXT(Logs, ChatPath, ""),
-    TXT(Appear, FontName, "MS Sans Serif"),
-    NUM(Appear, FontSize, 8),
+    // No face and no size: the desktop's own UI font. No colour: the desktop palette's.
+    TXT(Appear, FontName, ""),
+    NUM(Appear, FontSize, 0),
     NUM(Appear, SetLines, 1),
     NUM(Appear, SetPlus, 1),
     NUM(Appear, SetOneClick, 0),
     NUM(Appear, SetHotTrack, 1),
-    NUM(Appear, MainBC, 0xFFFFFF),
-    NUM(Appear, MainBCtxt, 0),
-    NUM(Appear, MainBCform, 0xC0C0C0),
-    NUM(Appear, NewBC, 0xFFFFFF),
-    NUM(Appear, NewBCtxt, 0),
-    NUM(Appear, NewBCform, 0xC0C0C0),
-    NUM(Appear, ResBC, 0xC0C0C0),
-    NUM(Appear, ResBCtxt, 0),
-    NUM(Appear, ResBCform, 0xC0C0C0),
-    NUM(Appear, ArcBC, 0xFFFFFF),
-    NUM(Appear, ArcBCtxt, 0),
-    NUM(Appear, ArcBCform, 0xC0C0C0),
-    NUM(Appear, SusBC, 0xFFFFFF),
-    NUM(Appear, SusBCtxt, 0),
-    NUM(Appear, SusBCform, 0xC0C0C0),
-    NUM(Appear, ChatBC, 0xFFFFFF),
-    NUM(Appear, ChatBCtxt, 0),
-    NUM(Appear, ChatBCform, 0xC0C0C0),
+    NUM(Appear, MainBC, Desktop),
+    NUM(Appear, MainBCtxt, Desktop),
+    NUM(Appear, MainBCform, Desktop),
+    NUM(Appear, NewBC, Desktop),
+    NUM(Appear, NewBCtxt, Desktop),
+    NUM(Appear, NewBCform, Desktop),
+    NUM(Appear, ResBC, Desktop),
+    NUM(Appear, ResBCtxt, Desktop),
+    NUM(Appear, ResBCform, Desktop),
+    NUM(Appear, ArcBC, Desktop),
+    NUM(Appear, ArcBCtxt, Desktop),
+    NUM(Appear, ArcBCform, Desktop),
+    NUM(Appear, SusBC, Desktop),
+    NUM(Appear, SusBCtxt, Desktop),
+    NUM(Appear, SusBCform, Desktop),
+    NUM(Appear, ChatBC, Desktop),
+    NUM(Appear, ChatBCtxt, Desktop),
+    NUM(Appear, ChatBCform, Desktop),
     TXT(Update, Path, ""), // default: the program directory (runtime default)
     NUM(Update, UpOnStart, 1),
     NUM(Update, hWnd, 0),

@@ -13,7 +13,7 @@ enum class SettingKey {
     // "General setting"
     LangS, NoSave, Autoload, Fx, Fy, Fxb, Fyb, OnScreen, TrayOnly, OnTop, OnIdle, OnIdleTime,
     ScreenSave, NoShowNew, NoShowisleave, NoShowisbusy, OneWndR, ShowMe, AddOld, NotifyRv,
-    NotifyRd,
+    NotifyRd, DeskNotify,
     // "Info"
     Nick, Name, Depatment, Job, Room, Phone, NoShowC,
     // "Sound"
@@ -68,6 +68,10 @@ public:
 
     QString filePath() const;
     void sync();
+
+    // The value of a colour key (0x00BBGGRR) that names no colour of its own: the window
+    // takes the desktop palette's. It is what such a key reads as while nothing is stored.
+    static constexpr quint32 DesktopColour = 0xFF000000u;
 
     static const SettingInfo& info(SettingKey key);
     static std::optional<SettingKey> find(const QString& section, const QString& name);

@@ -168,4 +168,6 @@ void ChatSession::onChatLine(const QString& line, const Packet& packet)
     if (isLocal(packet.computer))
         return;
     AppendChatLine(line);
+    if (m_open)
+        Q_EMIT lineReceived(line, packet.computer);
 }

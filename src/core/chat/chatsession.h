@@ -56,6 +56,8 @@ public:
 Q_SIGNALS:
     void opened();
     void lineAppended(const QString& line);
+    // A line typed on another computer was shown ("nick> text"), after lineAppended.
+    void lineReceived(const QString& line, const QString& computer);
     void closed();
 
 private:

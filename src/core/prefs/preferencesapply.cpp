@@ -32,6 +32,8 @@ void PreferencesApply::Apply(CAppCore& core, const PreferencesValues& loaded, co
     s.setNumber(SettingKey::ScreenSave, v.screenSave);
     s.setNumber(SettingKey::NotifyRv, v.notifyReceived);
     s.setNumber(SettingKey::NotifyRd, v.notifyRead);
+    if (v.desktopNotify != loaded.desktopNotify)
+        s.setNumber(SettingKey::DeskNotify, v.desktopNotify);
 
     for (size_t i = 0; i < v.soundModes.size(); ++i)
         s.setNumber(PreferencesValues::soundModeKeys()[i], v.soundModes[i]);
@@ -45,11 +47,17 @@ void PreferencesApply::Apply(CAppCore& core, const PreferencesValues& loaded, co
     s.setNumber(SettingKey::ChatLog, v.chatLog);
 
     target.setTreeColours(v.colour(SettingKey::MainBC), v.colour(SettingKey::MainBCtxt));
-    for (size_t i = 0; i < v.colours.size(); ++i)
-        s.setNumber(PreferencesValues::colourKeys()[i], static_cast<int>(v.colours[i]));
+    // What the user never chose stays unstored, so that it keeps following the desktop.
+    for (size_t i = 0; i < v.colours.size(); ++i) {
+        const SettingKey key = PreferencesValues::colourKeys()[i];
+        if (v.colours[i] != Settings::DesktopColour || s.contains(key))
+            s.setNumber(key, static_cast<int>(v.colours[i]));
+    }
 
-    s.setText(SettingKey::FontName, v.fontName);
-    s.setNumber(SettingKey::FontSize, v.fontSize);
+    if (!v.fontName.isEmpty() || s.contains(SettingKey::FontName))
+        s.setText(SettingKey::FontName, v.fontName);
+    if (v.fontSize > 0 || s.contains(SettingKey::FontSize))
+        s.setNumber(SettingKey::FontSize, v.fontSize);
     target.setTreeFont(v.fontName, v.fontSize);
 
     using Opt = PreferencesTarget::TreeOption;

@@ -79,6 +79,7 @@ PreferencesValues PreferencesValues::load(const CAppCore& core)
     v.idleSeconds = s.number(SettingKey::OnIdleTime);
     v.notifyReceived = s.number(SettingKey::NotifyRv);
     v.notifyRead = s.number(SettingKey::NotifyRd);
+    v.desktopNotify = s.number(SettingKey::DeskNotify);
 
     for (size_t i = 0; i < v.soundModes.size(); ++i)
         v.soundModes[i] = s.number(soundModeKeys()[i]);
@@ -88,8 +89,10 @@ PreferencesValues PreferencesValues::load(const CAppCore& core)
 
     v.language = s.text(SettingKey::LangS);
 
-    for (size_t i = 0; i < v.colours.size(); ++i)
-        v.colours[i] = static_cast<quint32>(s.number(colourKeys()[i])) & 0xFFFFFFu;
+    for (size_t i = 0; i < v.colours.size(); ++i) {
+        const quint32 ref = s.dword(colourKeys()[i]);
+        v.colours[i] = ref == Settings::DesktopColour ? ref : ref & 0xFFFFFFu;
+    }
     v.fontName = s.text(SettingKey::FontName);
     v.fontSize = s.number(SettingKey::FontSize);
     v.setLines = s.number(SettingKey::SetLines);

@@ -24,9 +24,9 @@ struct PreferencesValues
     int noShowC = 0;
 
     // General preferences
-    int autoload = 1;
+    int autoload = 0;
     int trayOnly = 0;
-    int onTop = 1;
+    int onTop = 0;
     int noShowNew = 0;
     int noShowBusy = 0;
     int noShowAway = 0;
@@ -39,6 +39,7 @@ struct PreferencesValues
     int idleSeconds = 0;
     int notifyReceived = 0;
     int notifyRead = 0;
+    int desktopNotify = 1;
 
     // Sound: the modes (0 none, 1 speaker, 2 sound card) of the three events, in the order
     // incoming message, user joins, user leaves. The wave files are written by the page itself.
@@ -51,10 +52,11 @@ struct PreferencesValues
     // Language: the module's file name; empty for the built-in English.
     QString language;
 
-    // Appearance: the colours (0x00BBGGRR) in the order of colourKeys().
+    // Appearance: the colours (0x00BBGGRR, or Settings::DesktopColour) in the order of
+    // colourKeys(); an empty font name and a size 0 stand for the desktop's UI font.
     std::array<quint32, 18> colours{};
     QString fontName;
-    int fontSize = 8;
+    int fontSize = 0;
     int setLines = 1;    // lines and buttons at the root
     int setPlus = 1;     // lines between the items
     int setOneClick = 0; // a click expands and folds the others

@@ -29,7 +29,7 @@ Q_LOGGING_CATEGORY(lcStore, "qm.store", QtWarningMsg)
 
 namespace {
 
-constexpr int kStrSharedGroupsUnreadable = 57386;
+constexpr int kStrSharedGroupsUnreadable = 57391;
 
 QAtomicInt g_sharedConnectionCounter;
 

@@ -17,8 +17,8 @@ Q_LOGGING_CATEGORY(lcUpdate, "qm.update", QtWarningMsg)
 namespace {
 
 constexpr int kStrAlreadyLatest = 57365;
-constexpr int kStrNothingPublished = 57384;
-constexpr int kStrPathUnreadable = 57385;
+constexpr int kStrNothingPublished = 57389;
+constexpr int kStrPathUnreadable = 57390;
 constexpr int kStrUpdateFailed = 57351;
 constexpr int kStrNewVersion = 57352;
 constexpr int kStrNoUpdater = 57366;

@@ -12,6 +12,10 @@
 #include "core/app/appcore.h"
 #include "ui/app/uiresources.h"
 
+namespace {
+constexpr int kHelpNotOpened = 57385;
+}
+
 QString HelpPage::helpFile(const CAppCore& core)
 {
     // An administrator's page beside the program, else the installed one, else the built-in.
@@ -38,8 +42,21 @@ QString HelpPage::helpFile(const CAppCore& core)
     return path;
 }
 
-bool HelpPage::Open(const CAppCore& core)
+bool HelpPage::Open(const CAppCore& core, const std::function<bool(const QUrl&)>& opener)
 {
     const QString file = helpFile(core);
-    return !file.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    const QUrl url = QUrl::fromLocalFile(file);
+    if (!file.isEmpty() && (opener ? opener(url) : QDesktopServices::openUrl(url)))
+        return true;
+    // Where it is: the page written out, else where an administrator would put one.
+    QString where = file;
+    if (where.isEmpty())
+        where = core.HelpDirectories().value(0) + QStringLiteral("index.html");
+    if (UserInterface* ui = core.userInterface()) {
+        QString text = core.LoadLangString(kHelpNotOpened);
+        const qsizetype at = text.indexOf(QLatin1String("%s"));
+        text = at < 0 ? text + QLatin1Char(' ') + where : text.replace(at, 2, QDir::toNativeSeparators(where));
+        ui->showMessage(text, UserInterface::Icon::Information);
+    }
+    return false;
 }

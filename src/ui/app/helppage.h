@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class CAppCore;
+class QUrl;
 
 class HelpPage
 {
@@ -14,6 +16,8 @@ public:
     // The file that Help opens, written out first when it is the built-in one; empty when
     // nothing could be written.
     static QString helpFile(const CAppCore& core);
-    // Opens it; false when there was nothing to open or the desktop refused.
-    static bool Open(const CAppCore& core);
+    // Opens it; false when there was nothing to open or the desktop refused. Then the user is
+    // told in one message where the page is (a desktop without a browser still has the file).
+    // `opener` replaces the desktop's handler (tests).
+    static bool Open(const CAppCore& core, const std::function<bool(const QUrl&)>& opener = {});
 };

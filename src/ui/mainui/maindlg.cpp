@@ -1,6 +1,7 @@
 // The main window.
 #include "ui/mainui/maindlg.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -15,12 +16,14 @@
 
 #include "core/app/appcore.h"
 #include "core/app/messengersession.h"
+#include "core/chat/chatsession.h"
 #include "core/mainui/maincontroller.h"
 #include "core/mainui/usertreemodel.h"
 #include "core/net/network.h"
 #include "core/net/packet.h"
 #include "core/store/groupsdatabase.h"
 #include "ui/app/helppage.h"
+#include "ui/chat/cchatdlg.h"
 #include "ui/files/filetransferui.h"
 #include "ui/mainui/aboutdialog.h"
 #include "ui/mainui/idlehider.h"
@@ -32,6 +35,7 @@
 #include "ui/msgwnd/cuserinfodlg.h"
 #include "ui/mainui/notificationsound.h"
 #include "ui/mainui/screensaverprobe.h"
+#include "ui/mainui/sessionbus.h"
 #include "ui/mainui/singlewindows.h"
 #include "ui/mainui/treeimages.h"
 #include "ui/mainui/usertreeview.h"
@@ -40,6 +44,11 @@
 namespace {
 
 constexpr int kMainMenus = 136;
+constexpr int kProgramName = 57344;
+constexpr int kDeleteGroupQuestion = 57384;
+constexpr int kCommonChat = 32794;
+constexpr int kOpenAction = 57387;
+constexpr int kReplyAction = 57388;
 constexpr int kNoTrayText = 57381;
 // Status strings.
 constexpr int kOnlineText = 57348;
@@ -83,10 +92,13 @@ WindowRect toWindowRect(const QRect& r)
 CMainDlg::CMainDlg(CAppCore& core, QWidget* parent) : CMainDlg(core, Options(), parent) {}
 
 CMainDlg::CMainDlg(CAppCore& core, const Options& options, QWidget* parent)
-    : QWidget(parent, Qt::Tool), m_core(core), m_options(options),
+    // An ordinary window, with its task bar button and its place in the window switcher, as
+    // desktop programs have on Linux (not a tool window kept apart from them).
+    : QWidget(parent, Qt::Window), m_core(core), m_options(options),
       m_session(std::make_unique<MessengerSession>(core)), m_tree(new UserTreeView(this)),
       m_statusButton(new QToolButton(this)), m_menus(new MainMenus(this)), m_blinkTimer(new QTimer(this)),
-      m_idle(new IdleHider(core.settings(), this)), m_sound(new NotificationSound(core.settings(), this))
+      m_idle(new IdleHider(core.settings(), this)), m_sound(new NotificationSound(core.settings(), this)),
+      m_notifier(new DesktopNotifier(sessionBusIfAny(), options.notificationService, this))
 {
     setObjectName(QStringLiteral("CMainDlg"));
     m_tree->setObjectName(QStringLiteral("tree1001"));
@@ -94,7 +106,8 @@ CMainDlg::CMainDlg(CAppCore& core, const Options& options, QWidget* parent)
     m_statusButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_statusButton->setAutoRaise(true);
     m_statusButton->setIconSize(QSize(16, 16));
-    m_statusButton->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab (Space opens its menu); a click leaves the focus in the tree.
+    m_statusButton->setFocusPolicy(Qt::TabFocus);
     // The window may be made narrower than the button's text, as the saved size or the
     // work area demand; the text is then cut.
     m_statusButton->setMinimumWidth(24);
@@ -132,9 +145,19 @@ CMainDlg::CMainDlg(CAppCore& core, const Options& options, QWidget* parent)
     controller.setSingleWindowVisibleQuery([this] { return m_viewer && m_viewer->isSingleWindowVisible(); });
     connect(m_session.get(), &MessengerSession::notificationRequested, m_sound, &NotificationSound::PlayNotification);
     connect(&m_session->network(), &CNetwork::newMessage, this, &CMainDlg::OnMessageArrived);
+    connect(&m_session->chat(), &ChatSession::lineReceived, this, &CMainDlg::OnChatLineArrived);
+    connect(m_notifier, &DesktopNotifier::actionInvoked, this, &CMainDlg::OnNotificationAction);
+    connect(m_notifier, &DesktopNotifier::fallbackNeeded, this,
+            [this](const QString& title, const QString& body) { onNotificationFallback(title, body); });
 
     m_blinkTimer->setInterval(250);
     connect(m_blinkTimer, &QTimer::timeout, this, &CMainDlg::BlinkStep);
+    connect(&m_session->network().incoming(), &IncomingQueue::changed, this, &CMainDlg::refreshTray);
+    // A single click waits out the double-click time: a double click means something else.
+    m_trayClickTimer = new QTimer(this);
+    m_trayClickTimer->setSingleShot(true);
+    m_trayClickTimer->setInterval(QApplication::doubleClickInterval());
+    connect(m_trayClickTimer, &QTimer::timeout, this, &CMainDlg::OnTrayClick);
 
     connect(m_menus, &MainMenus::commandTriggered, this, &CMainDlg::OnCommand);
     connect(m_statusButton, &QToolButton::clicked, this, [this] { OnCommand(StatusButton); });
@@ -153,7 +176,7 @@ CMainDlg::CMainDlg(CAppCore& core, const Options& options, QWidget* parent)
 
     connect(qApp, &QGuiApplication::applicationStateChanged, m_idle, &IdleHider::onApplicationStateChanged);
     connect(m_idle, &IdleHider::hideRequested, this, &CMainDlg::HideToTray);
-    connect(&m_core, &CAppCore::nicknameChanged, this, [this](const QString& nick) { setWindowTitle(nick); });
+    connect(&m_core, &CAppCore::nicknameChanged, this, &CMainDlg::SetTitle);
     connect(&m_core, &CAppCore::languageChanged, this, [this] {
         buildMenus();
         showStatus(status());
@@ -171,7 +194,7 @@ void CMainDlg::OnInitDialog()
 
     SetTreeFont(s.text(SettingKey::FontName), s.number(SettingKey::FontSize));
 
-    setWindowTitle(m_core.GetNickname());
+    SetTitle(m_core.GetNickname());
     buildMenus();
     setWindowIcon(TreeImages::icon(TreeImages::AppIconId));
     showStatus(UserTreeModel::StatusOnline);
@@ -182,19 +205,15 @@ void CMainDlg::OnInitDialog()
     m_blinkPhase = false;
     setTrayIcon(TreeImages::TrayIconId);
     if (m_options.tray == Tray::Auto && m_hasTray) {
-        m_tray = new QSystemTrayIcon(TreeImages::icon(TreeImages::TrayIconId), this);
-        m_tray->setToolTip(m_trayTip);
+        m_tray = new QSystemTrayIcon(this);
+        refreshTray();
         m_tray->setContextMenu(m_menus->menu(MainMenus::MainMenu));
-        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::DoubleClick)
-                OnTrayDoubleClick();
-        });
+        connect(m_tray, &QSystemTrayIcon::activated, this, &CMainDlg::OnTrayActivated);
         connect(m_tray, &QSystemTrayIcon::messageClicked, this, &CMainDlg::OnNotificationClicked);
         m_tray->show();
     }
     if (!m_hasTray) {
-        // Without a tray the window keeps its task bar button and is minimised, never hidden.
-        setWindowFlag(Qt::Tool, false);
+        // Without a tray the window is minimised, never hidden.
         // Said to a person at a desktop; a platform without a screen has nobody to tell.
         const QString platform = QGuiApplication::platformName();
         if (m_options.tray == Tray::Auto && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
@@ -258,10 +277,17 @@ void CMainDlg::SetAlwaysOnTop(bool on)
 
 void CMainDlg::SetTreeColours(quint32 background, quint32 text)
 {
+    const QPalette desktop = QApplication::palette(m_tree);
     QPalette palette = m_tree->palette();
-    palette.setColor(QPalette::Base, ColorRef::toColor(background));
-    palette.setColor(QPalette::Text, ColorRef::toColor(text));
+    palette.setColor(QPalette::Base, ColorRef::toColor(background, desktop.color(QPalette::Base)));
+    palette.setColor(QPalette::Text, ColorRef::toColor(text, desktop.color(QPalette::Text)));
     m_tree->setPalette(palette);
+}
+
+void CMainDlg::SetTitle(const QString& nickname)
+{
+    const QString program = m_core.LoadLangString(kProgramName);
+    setWindowTitle(nickname.isEmpty() ? program : program + QStringLiteral(" - ") + nickname);
 }
 
 void CMainDlg::SetTreeFont(const QString& face, int pointSize)
@@ -324,7 +350,7 @@ void CMainDlg::OnCommand(int id)
         ShowMain(true);
         break;
     case Help:
-        HelpPage::Open(m_core);
+        HelpPage::Open(m_core); // says where the page is when no browser takes it
         break;
     case About:
         showAbout();
@@ -400,7 +426,25 @@ void CMainDlg::renameGroup()
 
 void CMainDlg::deleteItem()
 {
-    m_session->tree().deleteItem(selectedItem());
+    UserTreeModel& tree = m_session->tree();
+    const QPersistentModelIndex item = selectedItem();
+    if (!tree.canDelete(item))
+        return;
+    // A user leaves his group at once; a group goes with everybody in it, so the user is
+    // asked first.
+    UserInterface* ui = m_core.userInterface();
+    if (tree.isUser(item) || !ui) {
+        tree.deleteItem(item);
+        return;
+    }
+    QString question = m_core.LoadLangString(kDeleteGroupQuestion);
+    const qsizetype at = question.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        question.replace(at, 2, item.data(Qt::DisplayRole).toString());
+    ui->ask(question, [window = QPointer<CMainDlg>(this), item](bool yes) {
+        if (yes && window && item.isValid() && !window->m_closed)
+            window->m_session->tree().deleteItem(item);
+    });
 }
 
 void CMainDlg::requestInfo()
@@ -449,14 +493,30 @@ void CMainDlg::showAbout()
 QMenu* CMainDlg::contextMenuFor(const QModelIndex& item) const
 {
     const UserTreeModel& tree = m_session->tree();
+    MainMenus::Popup popup;
     if (!item.isValid())
-        return m_menus->menu(MainMenus::GroupMainMenu);
-    if (tree.isUser(item))
-        return m_menus->menu(item.parent() == tree.allItem() ? MainMenus::UserMainMenu : MainMenus::UserMenu);
-    if (tree.isGroup(item))
-        return m_menus->menu(tree.isReservedName(item.data(Qt::DisplayRole).toString()) ? MainMenus::GroupMainMenu
-                                                                                        : MainMenus::GroupMenu);
-    return nullptr; // the lines of a network error
+        popup = MainMenus::GroupMainMenu;
+    else if (tree.isUser(item))
+        popup = item.parent() == tree.allItem() ? MainMenus::UserMainMenu : MainMenus::UserMenu;
+    else if (tree.isGroup(item))
+        popup = tree.isReservedName(item.data(Qt::DisplayRole).toString()) ? MainMenus::GroupMainMenu
+                                                                          : MainMenus::GroupMenu;
+    else
+        return nullptr; // the lines of a network error
+    // What cannot act on this item is shown disabled ("All" cannot be deleted or renamed).
+    QMenu* menu = m_menus->menu(popup);
+    const QList<int> ids = m_menus->commandIds(popup);
+    const QList<QAction*> actions = menu->actions();
+    for (int i = 0; i < ids.size() && i < actions.size(); ++i) {
+        bool possible = true;
+        if (ids.at(i) == DeleteItem)
+            possible = tree.canDelete(item);
+        else if (ids.at(i) == RenameGroup)
+            possible = tree.canEdit(tree.groupOf(item));
+        if (ids.at(i) != 0)
+            actions.at(i)->setEnabled(isCommandEnabled(ids.at(i)) && possible);
+    }
+    return menu;
 }
 
 void CMainDlg::onContextMenu(const QModelIndex& item, const QPoint& globalPos)
@@ -499,10 +559,11 @@ void CMainDlg::showStatus(quint8 code)
     const QString text = m_core.LoadLangString(info.text);
     m_menus->setCheckedStatus(info.command);
     m_statusButton->setText(text);
+    m_statusButton->setToolTip(text.trimmed()); // the narrow window may cut the text
     m_statusButton->setIcon(TreeImages::statusIcon(info.code));
-    m_trayTip = (kTrayTipPrefix + text).left(kTrayTipLength);
-    if (m_tray)
-        m_tray->setToolTip(m_trayTip);
+    m_trayStatus = info.code;
+    m_trayStatusText = text.trimmed();
+    refreshTray();
     Q_EMIT statusShown(info.code);
 }
 
@@ -511,8 +572,26 @@ void CMainDlg::setTrayIcon(int id)
     if (m_trayIconId == id)
         return;
     m_trayIconId = id;
-    if (m_tray)
-        m_tray->setIcon(TreeImages::icon(id));
+    refreshTray();
+}
+
+int CMainDlg::trayWaiting() const
+{
+    return m_session->network().incoming().count();
+}
+
+void CMainDlg::refreshTray()
+{
+    // The tip names the own status, and how many messages wait.
+    const int waiting = trayWaiting();
+    QString tip = kTrayTipPrefix + m_trayStatusText;
+    if (waiting > 0)
+        tip += QStringLiteral(" (%1)").arg(waiting);
+    m_trayTip = tip.left(kTrayTipLength);
+    if (!m_tray)
+        return;
+    m_tray->setToolTip(m_trayTip);
+    m_tray->setIcon(TreeImages::trayIcon(m_trayIconId, m_trayStatus, waiting));
 }
 
 bool CMainDlg::isBlinking() const
@@ -538,6 +617,29 @@ void CMainDlg::BlinkStep()
         m_session->tree().BlinkStep();
 }
 
+void CMainDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        m_trayClickTimer->start();
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        m_trayClickTimer->stop();
+        OnTrayDoubleClick();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainDlg::OnTrayClick()
+{
+    if (isVisible() && !isMinimized())
+        HideToTray();
+    else
+        ShowMain(true);
+}
+
 void CMainDlg::OnTrayDoubleClick()
 {
     const bool singleWindowShown = m_core.settings().number(SettingKey::OneWndR) == 1 && m_viewer
@@ -548,23 +650,89 @@ void CMainDlg::OnTrayDoubleClick()
         ShowNextMessage();
 }
 
+bool CMainDlg::applicationActive() const
+{
+    if (m_options.applicationActive)
+        return m_options.applicationActive();
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+namespace {
+QString notificationText(const QString& nick, const QString& text)
+{
+    QString shown = text.simplified();
+    if (shown.size() > kNotificationChars)
+        shown = shown.left(kNotificationChars - 1) + QChar(0x2026);
+    return nick + QStringLiteral(": ") + shown;
+}
+} // namespace
+
 void CMainDlg::OnMessageArrived(const Packet& packet)
 {
-    // A message that pops up needs no other word, nor does one that joins the single received
-    // window on the screen (its ">>" counts it). One the user holds back would otherwise only
-    // blink in the tray, easily missed: the desktop shows a notification.
-    if (!m_session->controller().MessagesHeldBack() || (m_viewer && m_viewer->isSingleWindowVisible()))
+    if (m_core.settings().number(SettingKey::DeskNotify) == 0)
         return;
-    const QString title = m_core.LoadLangString(kReceivedNewMessage).trimmed();
-    QString text = packet.text.simplified();
+    // A message that pops up, or joins the single received window on the screen (its ">>"
+    // counts it), is seen while the user works in this program. Otherwise (held back, only
+    // blinking in the tray, or popped up behind the window the user works in) the desktop
+    // tells him.
+    const bool heldBack = m_session->controller().MessagesHeldBack();
+    const bool singleShown = m_viewer && m_viewer->isSingleWindowVisible();
+    if ((!heldBack || singleShown) && applicationActive())
+        return;
+    notifyDesktop(m_core.LoadLangString(kReceivedNewMessage).trimmed(), notificationText(packet.nick, packet.text),
+                  DesktopNotifier::Subject{DesktopNotifier::Subject::Message, packet.computer});
+}
+
+void CMainDlg::OnChatLineArrived(const QString& line, const QString& computer)
+{
+    if (m_core.settings().number(SettingKey::DeskNotify) == 0)
+        return;
+    const CChatDlg* chat = m_windows->chat();
+    if (chat && chat->isVisible() && !chat->isMinimized() && chat->isActiveWindow() && applicationActive())
+        return;
+    QString text = line.simplified();
     if (text.size() > kNotificationChars)
         text = text.left(kNotificationChars - 1) + QChar(0x2026);
-    const QString body = packet.nick + QStringLiteral(": ") + text;
+    notifyDesktop(m_core.LoadLangString(kCommonChat), text,
+                  DesktopNotifier::Subject{DesktopNotifier::Subject::ChatLine, computer});
+}
+
+void CMainDlg::notifyDesktop(const QString& title, const QString& body, const DesktopNotifier::Subject& subject)
+{
+    QList<QPair<QString, QString>> actions{{QStringLiteral("default"), m_core.LoadLangString(kOpenAction)},
+                                           {QStringLiteral("open"), m_core.LoadLangString(kOpenAction)}};
+    if (subject.kind == DesktopNotifier::Subject::Message)
+        actions.append({QStringLiteral("reply"), m_core.LoadLangString(kReplyAction)});
+    m_notifier->notify(title, body, actions, subject);
+    Q_EMIT desktopNotified(title, body);
+}
+
+void CMainDlg::onNotificationFallback(const QString& title, const QString& body)
+{
+    // No notification server: the tray's balloon, or the task bar button asks for attention.
     if (m_tray)
         m_tray->showMessage(title, body, QSystemTrayIcon::Information, kNotificationMs);
     else if (!m_hasTray)
-        QApplication::alert(this); // the task bar button asks for attention instead
-    Q_EMIT desktopNotified(title, body);
+        QApplication::alert(this);
+}
+
+void CMainDlg::OnNotificationAction(const QString& action, const DesktopNotifier::Subject& subject)
+{
+    if (m_closed)
+        return;
+    if (subject.kind == DesktopNotifier::Subject::ChatLine) {
+        m_windows->OpenChat();
+        return;
+    }
+    if (action == QLatin1String("reply")) {
+        // The message stays queued (and blinking) until it is read; the answer starts now.
+        const QModelIndex sender = m_session->tree().FindUserItem(subject.computer);
+        if (sender.isValid()) {
+            m_messages->openComposeFor(sender);
+            return;
+        }
+    }
+    OnNotificationClicked();
 }
 
 void CMainDlg::OnNotificationClicked()

@@ -12,6 +12,7 @@
 
 #include "core/mainui/windowrect.h"
 #include "ui/mainui/aboutdialog.h"
+#include "ui/mainui/desktopnotifier.h"
 
 class CAppCore;
 class IdleHider;
@@ -76,6 +77,12 @@ public:
         std::function<bool()> screenSaverQuery;
         // Replaces the work area of the screen (tests).
         std::function<WindowRect(const WindowRect& around)> workArea;
+        // Replaces whether the user works in this program right now (tests); by default the
+        // application's state.
+        std::function<bool()> applicationActive;
+        // The bus name of the notification service (tests name one that nobody owns, so that
+        // no real desktop is disturbed).
+        QString notificationService = QStringLiteral("org.freedesktop.Notifications");
     };
 
     explicit CMainDlg(CAppCore& core, QWidget* parent = nullptr);
@@ -125,6 +132,8 @@ public:
     void RebuildMenus();
     void SetAlwaysOnTop(bool on);
     void SetTreeColours(quint32 background, quint32 text);
+    // "Quillmere - <nick>": the task bar and the window switcher name the program first.
+    void SetTitle(const QString& nickname);
     void SetTreeFont(const QString& face, int pointSize);
     MainPreferences& preferences() const { return *m_preferences; }
     // The chat window and the two viewers, one of each (commands 33011, 33003, 33009).
@@ -133,12 +142,22 @@ public:
     // The pop-up a right click on `item` shows (none: empty space).
     QMenu* contextMenuFor(const QModelIndex& item) const;
 
-    // A message was received: when it is held back (not popped up), the desktop is asked to
-    // show a notification (the tray's, or the task bar's attention where there is no tray).
+    // A message was received: unless the user sees it (popped up, or joining the single window
+    // on the screen, while he works in this program), the desktop shows a notification with
+    // "Open" and "Reply"; where no notification server runs, the tray's balloon or the task
+    // bar's attention. The message waits as always, so nothing depends on the notification.
     void OnMessageArrived(const Packet& packet);
-    // The notification was clicked: the waiting message, else the window.
+    // A chat line from another computer while the chat window is in the background.
+    void OnChatLineArrived(const QString& line, const QString& computer);
+    // The notification was clicked ("Open"): the waiting message, else the window.
     void OnNotificationClicked();
+    // An action of a notification: "default" and "open" show, "reply" writes to the sender.
+    void OnNotificationAction(const QString& action, const DesktopNotifier::Subject& subject);
 
+    // The tray icon was clicked: a single click (StatusNotifier hosts activate with one) shows
+    // or hides the window once the double-click time has passed without a second click.
+    void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void OnTrayClick();
     // The tray double click: the window, or the message that waits.
     void OnTrayDoubleClick();
     // One step of the 250 ms blink (public for tests).
@@ -156,6 +175,8 @@ public:
     bool hasTray() const { return m_hasTray; }
     QString trayToolTip() const { return m_trayTip; }
     int trayIconId() const { return m_trayIconId; }
+    // The number the tray's picture and tip show: entries waiting in the incoming queue.
+    int trayWaiting() const;
     bool isBlinking() const;
     // The rectangle written to Fx, Fy, Fxb, Fyb: the window with its frame.
     WindowRect windowRect() const;
@@ -163,7 +184,8 @@ public:
 
 Q_SIGNALS:
     void statusShown(quint8 code);
-    // A desktop notification was asked for (title, text).
+    // A desktop notification was asked for (title, text). Emitted for every one, whichever
+    // way the desktop shows it.
     void desktopNotified(const QString& title, const QString& text);
     void visibilityChanged(bool visible);
     // The closing steps ran: the event loop may end.
@@ -182,6 +204,7 @@ private:
     void saveGeometry();
     void showStatus(quint8 code);
     void setTrayIcon(int id);
+    void refreshTray();
     void onBlinkingChanged(bool on);
     void onContextMenu(const QModelIndex& item, const QPoint& globalPos);
     void onUserDoubleClicked(const QModelIndex& item);
@@ -193,6 +216,9 @@ private:
     void writeTo(int command);
     void showAbout();
     bool screenSaverRunning();
+    bool applicationActive() const;
+    void notifyDesktop(const QString& title, const QString& body, const DesktopNotifier::Subject& subject);
+    void onNotificationFallback(const QString& title, const QString& body);
 
     CAppCore& m_core;
     Options m_options;
@@ -204,10 +230,14 @@ private:
     bool m_hasTray = false;
     QString m_trayTip;
     int m_trayIconId = 0;
+    quint8 m_trayStatus = 3;
+    QString m_trayStatusText;
+    QTimer* m_trayClickTimer = nullptr;
     bool m_blinkPhase = false;
     QTimer* m_blinkTimer;
     IdleHider* m_idle;
     NotificationSound* m_sound;
+    DesktopNotifier* m_notifier;
     ScreenSaverProbe* m_screenSaver = nullptr;
     std::unique_ptr<MainPreferences> m_preferences;
     SingleWindows* m_windows = nullptr;

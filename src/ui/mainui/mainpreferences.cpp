@@ -62,7 +62,7 @@ void MainPreferences::setTreeOption(TreeOption option, bool on)
 
 void MainPreferences::setTitle(const QString& nickname)
 {
-    m_window.setWindowTitle(nickname);
+    m_window.SetTitle(nickname);
 }
 
 void MainPreferences::announceToAll()

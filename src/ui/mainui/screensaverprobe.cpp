@@ -5,22 +5,14 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+#include "ui/mainui/sessionbus.h"
+
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 // A screen saver that does not answer within this time counts as not running this round.
 constexpr int kTimeoutMs = 2000;
-
-QDBusConnection sessionBusIfAny()
-{
-    // Without an address the bus library would try to start a bus of its own; there is
-    // nothing to ask then.
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
-        && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        return QDBusConnection(QString());
-    return QDBusConnection::sessionBus();
-}
 } // namespace
 
 ScreenSaverProbe::ScreenSaverProbe(QObject* parent) : ScreenSaverProbe(sessionBusIfAny(), parent) {}

@@ -84,6 +84,42 @@ QIcon TreeImages::icon(int id)
     return *cache.insert(id, icon);
 }
 
+QIcon TreeImages::trayIcon(int id, quint8 status, int waiting)
+{
+    static QHash<QString, QIcon> cache;
+    const QString key = QStringLiteral("%1/%2/%3").arg(id).arg(status).arg(qMin(waiting, 10));
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return *it;
+    const QIcon base = icon(id);
+    const QIcon statusImage = statusIcon(status);
+    QIcon composed;
+    for (int side : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pm = base.pixmap(side, side);
+        pm.setDevicePixelRatio(1.0);
+        QPainter painter(&pm);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const int mark = side * 9 / 16;
+        painter.drawPixmap(side - mark, side - mark, statusImage.pixmap(mark, mark));
+        if (waiting > 0) {
+            const QRectF badge(side - mark, 0, mark, mark);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0xD0, 0x10, 0x10));
+            painter.drawEllipse(badge);
+            QFont font = painter.font();
+            font.setBold(true);
+            font.setPixelSize(qMax(6, waiting > 9 ? mark * 5 / 10 : mark * 3 / 4));
+            painter.setFont(font);
+            painter.setPen(Qt::white);
+            painter.drawText(badge, Qt::AlignCenter,
+                             waiting > 9 ? QStringLiteral("9+") : QString::number(waiting));
+        }
+        painter.end();
+        composed.addPixmap(pm);
+    }
+    return *cache.insert(key, composed);
+}
+
 QPixmap TreeImages::aboutArtwork(const QSize& size, qreal devicePixelRatio)
 {
     UiResources::ensure();

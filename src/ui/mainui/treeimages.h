@@ -22,6 +22,9 @@ public:
     static QIcon statusIcon(quint8 status);
     // 128 (application) or 129 (tray).
     static QIcon icon(int id);
+    // The tray's picture: icon `id` with the own status in the lower right corner and, when
+    // messages wait, their number on a red mark in the upper right ("9+" beyond nine).
+    static QIcon trayIcon(int id, quint8 status, int waiting);
     // The About box's picture at the given size in device-independent pixels.
     static QPixmap aboutArtwork(const QSize& size, qreal devicePixelRatio);
 };

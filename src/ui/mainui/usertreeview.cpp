@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QToolTip>
 
 #include "core/mainui/usertreemodel.h"
 #include "ui/mainui/usertreedelegate.h"
@@ -128,6 +131,53 @@ void UserTreeView::mouseDoubleClickEvent(QMouseEvent* event)
     }
     // Groups open and close.
     QTreeView::mouseDoubleClickEvent(event);
+}
+
+void UserTreeView::keyPressEvent(QKeyEvent* event)
+{
+    // Enter does on the current item what a double click does: writes to a user (or shows his
+    // waiting message), opens or closes a group. While a name is typed it ends the editing.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QModelIndex item = currentIndex();
+    if (enter && !isEditing() && m_model && item.isValid() && event->modifiers() == Qt::NoModifier) {
+        if (m_model->isUser(item) && item.parent().isValid()) {
+            m_commandItem = item;
+            Q_EMIT userDoubleClicked(item);
+        } else if (m_model->isGroup(item)) {
+            setExpanded(item, !isExpanded(item));
+        }
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+QString UserTreeView::cutText(const QModelIndex& item) const
+{
+    const QRect shown = item.isValid() ? visualRect(item) : QRect();
+    if (!shown.isValid())
+        return QString(); // not on the screen: nothing to tell
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = shown;
+    const int needed = itemDelegate(item)->sizeHint(option, item).width();
+    const int room = qMin(shown.right(), viewport()->width() - 1) - shown.left() + 1;
+    return needed > room ? item.data(Qt::DisplayRole).toString() : QString();
+}
+
+bool UserTreeView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex item = indexAt(help->pos());
+        const QString text = cutText(item);
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(item));
+        return true;
+    }
+    return QTreeView::viewportEvent(event);
 }
 
 void UserTreeView::contextMenuEvent(QContextMenuEvent* event)

@@ -41,18 +41,23 @@ public:
     // Whether a label is being edited.
     bool isEditing() const { return state() == EditingState; }
 
+    // The item's full text when the view shows it cut short, else empty: its tooltip.
+    QString cutText(const QModelIndex& item) const;
+
     // The item drawn as the drop target while something is dragged over it.
     QModelIndex dropHighlight() const { return m_dropHighlight; }
 
 Q_SIGNALS:
     // Right click (or the menu key). `item` is invalid over empty space.
     void contextMenuRequested(const QModelIndex& item, const QPoint& globalPos);
-    // Double click on a user item inside a group.
+    // Double click on a user item inside a group, or Enter on it.
     void userDoubleClicked(const QModelIndex& item);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

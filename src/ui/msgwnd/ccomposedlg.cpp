@@ -23,6 +23,7 @@ constexpr int kSendLaterCaption = 32785;
 constexpr int kNotifyReceivedCaption = 32786;
 constexpr int kNotifyReadCaption = 32787;
 constexpr int kMaximumHint = 57373;
+constexpr int kInfoCaption = 32861;
 constexpr int kCannotKeepForLater = 61207;
 constexpr int kKeptUntilOnline = 61208;
 } // namespace
@@ -48,6 +49,9 @@ CComposeDlg::CComposeDlg(CAppCore& core, TreeSender& sender, UserTreeModel& tree
     m_ui->notifyReceived->setText(m_core.LoadLangString(kNotifyReceivedCaption));
     m_ui->notifyRead->setText(m_core.LoadLangString(kNotifyReadCaption));
     WindowAppearance::setButtonImage(m_ui->infoButton, QStringLiteral(":/images/info-166.svg"), QSize(34, 34));
+    // The picture alone does not say what the button does.
+    m_ui->infoButton->setToolTip(m_core.LoadLangString(kInfoCaption));
+    m_ui->infoButton->setAccessibleName(m_ui->infoButton->toolTip());
     WindowAppearance::setButtonImage(m_ui->sendButton, QStringLiteral(":/images/send-214.svg"), QSize(44, 27));
     WindowAppearance::setButtonImage(m_ui->forgetButton, QStringLiteral(":/images/forget-215.svg"), QSize(32, 32));
 
@@ -91,6 +95,7 @@ void CComposeDlg::fill(const ComposeTarget& target)
     m_target = target;
     m_ui->recipientNick->setText(m_target.recipientNick);
     m_ui->recipientNick->setCursorPosition(0);
+    m_ui->recipientNick->setToolTip(m_target.recipientNick); // a long name is cut in the field
     m_ui->text->setPlainText(m_target.text);
     const bool toUser = !m_target.destination.isEmpty()
                         && m_target.destination != MessageRules::kAllDestination

@@ -21,6 +21,7 @@ constexpr int kFromCaption = 32789;
 constexpr int kOkCaption = 32790;
 constexpr int kAnswerCaption = 32791;
 constexpr int kTitlePrefix = 57368;
+constexpr int kInfoCaption = 32861;
 } // namespace
 
 CReceivedDlg::CReceivedDlg(const MessageContext& context, bool singleWindow, QWidget* parent)
@@ -39,6 +40,9 @@ CReceivedDlg::CReceivedDlg(const MessageContext& context, bool singleWindow, QWi
     m_ui->okButton->setText(m_context.core.LoadLangString(kOkCaption));
     m_ui->answerButton->setText(m_context.core.LoadLangString(kAnswerCaption));
     WindowAppearance::setButtonImage(m_ui->infoButton, QStringLiteral(":/images/info-166.svg"), QSize(34, 34));
+    // The picture alone does not say what the button does.
+    m_ui->infoButton->setToolTip(m_context.core.LoadLangString(kInfoCaption));
+    m_ui->infoButton->setAccessibleName(m_ui->infoButton->toolTip());
     WindowAppearance::setButtonImage(m_ui->okButton, QStringLiteral(":/images/ok-220.svg"), QSize(32, 32));
     WindowAppearance::setButtonImage(m_ui->answerButton, QStringLiteral(":/images/answer-218.svg"), QSize(32, 32));
     setWindowTitle(m_context.core.LoadLangString(kTitlePrefix).trimmed());

@@ -34,7 +34,9 @@ void CPage5::load(const PreferencesValues& v)
     const QStringList files = m_core.LanguageModules();
     for (const QString& file : files) {
         const QString name = m_core.GetLanguageName(file, kLanguageName);
-        auto* item = new QListWidgetItem(name + QStringLiteral(" (") + file + QLatin1Char(')'), m_list);
+        // The language's own name; the file it comes from is there for whoever asks.
+        auto* item = new QListWidgetItem(name, m_list);
+        item->setToolTip(file);
         item->setData(FileRole, file);
         if (file == v.language)
             m_list->setCurrentItem(item);

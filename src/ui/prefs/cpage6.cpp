@@ -1,6 +1,7 @@
 // The appearance page.
 #include "ui/prefs/cpage6.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -52,6 +53,24 @@ constexpr ColourRow kColourRows[6] = {
 const QStringList kSizes = {QStringLiteral("6"),  QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("10"),
                             QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"),
                             QStringLiteral("18"), QStringLiteral("20")};
+
+// The desktop's colour that a key follows while none is chosen for it.
+QColor desktopColour(SettingKey key)
+{
+    const QPalette palette = QApplication::palette();
+    for (const ColourRow& row : kColourRows) {
+        if (key == row.form)
+            return palette.color(QPalette::Window);
+        if (key == row.text)
+            return palette.color(QPalette::Text);
+    }
+    return palette.color(QPalette::Base);
+}
+
+QColor shownColour(SettingKey key, quint32 ref)
+{
+    return ColorRef::toColor(ref, desktopColour(key));
+}
 
 int optionValue(const PreferencesValues& v, Opt option)
 {
@@ -107,6 +126,11 @@ CPage6::CPage6(CAppCore& core, PreferencesServices& services, QWidget* parent)
             box->setFrameStyle(QFrame::Box | QFrame::Plain);
             box->setFixedSize(44, 16);
             box->setCursor(Qt::PointingHandCursor);
+            // Reached with Tab, chosen with Space; the row and column say which colour it is.
+            box->setFocusPolicy(Qt::StrongFocus);
+            box->setToolTip(text(kColourRows[r].caption).remove(QLatin1Char(':')).trimmed() + QStringLiteral(" - ")
+                            + text(headers[c]).simplified());
+            box->setAccessibleName(box->toolTip());
             grid->addWidget(box, r + 1, c + 1, Qt::AlignCenter);
             m_boxes.insert(keys[c], box);
             const SettingKey key = keys[c];
@@ -153,12 +177,15 @@ void CPage6::load(const PreferencesValues& v)
         m_options[i]->setChecked(optionValue(v, kOptions[i].option) != 0);
     for (SettingKey key : PreferencesValues::colourKeys()) {
         m_colours.insert(key, v.colour(key));
-        m_boxes.value(key)->setBackgroundColor(ColorRef::toColor(v.colour(key)));
+        m_boxes.value(key)->setBackgroundColor(shownColour(key, v.colour(key)));
     }
-    m_sample->setColours(ColorRef::toColor(v.colour(SettingKey::MainBC)),
-                         ColorRef::toColor(v.colour(SettingKey::MainBCtxt)));
-    m_fonts->selectFamily(v.fontName);
-    const QString size = QString::number(v.fontSize);
+    m_sample->setColours(shownColour(SettingKey::MainBC, v.colour(SettingKey::MainBC)),
+                         shownColour(SettingKey::MainBCtxt, v.colour(SettingKey::MainBCtxt)));
+    // No font stored: the lists show the desktop's, which stays unstored unless changed here.
+    const QFont desktop = QApplication::font();
+    m_fonts->selectFamily(v.fontName.isEmpty() ? desktop.family() : v.fontName);
+    m_shownFamily = m_fonts->selectedFamily();
+    const QString size = QString::number(v.fontSize > 0 ? v.fontSize : desktop.pointSize());
     int i = m_sizes->findText(size);
     if (i < 0) {
         // A size set elsewhere stays as it is rather than turning into nothing.
@@ -166,6 +193,7 @@ void CPage6::load(const PreferencesValues& v)
         i = m_sizes->count() - 1;
     }
     m_sizes->setCurrentIndex(i);
+    m_shownSize = m_sizes->currentText();
     showOptions();
 }
 
@@ -182,11 +210,11 @@ void CPage6::store(PreferencesValues& v) const
     }
     for (auto it = m_colours.cbegin(); it != m_colours.cend(); ++it)
         v.setColour(it.key(), it.value());
-    if (!m_fonts->selectedFamily().isEmpty())
+    if (!m_fonts->selectedFamily().isEmpty() && m_fonts->selectedFamily() != m_shownFamily)
         v.fontName = m_fonts->selectedFamily();
     bool ok = false;
     const int size = m_sizes->currentText().toInt(&ok);
-    if (ok && size > 0)
+    if (ok && size > 0 && m_sizes->currentText() != m_shownSize)
         v.fontSize = size;
 }
 
@@ -198,13 +226,13 @@ void CPage6::showOptions()
 
 void CPage6::pickColour(SettingKey key)
 {
-    const std::optional<QColor> chosen = m_services.chooseColor(this, ColorRef::toColor(m_colours.value(key)));
+    const std::optional<QColor> chosen = m_services.chooseColor(this, shownColour(key, m_colours.value(key)));
     if (!chosen)
         return;
     const quint32 ref = ColorRef::fromColor(*chosen);
     m_colours.insert(key, ref);
     m_boxes.value(key)->setBackgroundColor(*chosen);
     if (key == SettingKey::MainBC || key == SettingKey::MainBCtxt)
-        m_sample->setColours(ColorRef::toColor(m_colours.value(SettingKey::MainBC)),
-                             ColorRef::toColor(m_colours.value(SettingKey::MainBCtxt)));
+        m_sample->setColours(shownColour(SettingKey::MainBC, m_colours.value(SettingKey::MainBC)),
+                             shownColour(SettingKey::MainBCtxt, m_colours.value(SettingKey::MainBCtxt)));
 }

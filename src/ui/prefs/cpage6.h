@@ -41,4 +41,7 @@ private:
     QMap<SettingKey, quint32> m_colours;
     CFontListCombo* m_fonts;
     QComboBox* m_sizes;
+    // What the font lists showed when loaded: unchanged, the stored values stay as they were.
+    QString m_shownFamily;
+    QString m_shownSize;
 };

@@ -35,6 +35,7 @@ CProperty2::CProperty2(CAppCore& core, const AdminLocks& locks, QWidget* parent)
     m_oneWindow = box(32819, "oneWindow");
     m_showMe = box(32820, "showMe");
     m_noSave = box(32821, "noSave");
+    m_desktopNotify = box(57386, "desktopNotify");
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(2);
@@ -60,7 +61,8 @@ CProperty2::CProperty2(CAppCore& core, const AdminLocks& locks, QWidget* parent)
         row->addWidget(b);
         layout->addLayout(row);
     }
-    for (QCheckBox* b : {m_addOld, m_notifyReceived, m_notifyRead, m_screenSave, m_oneWindow, m_showMe, m_noSave})
+    for (QCheckBox* b : {m_desktopNotify, m_addOld, m_notifyReceived, m_notifyRead, m_screenSave, m_oneWindow,
+                         m_showMe, m_noSave})
         layout->addWidget(b);
     layout->addStretch(1);
 
@@ -101,6 +103,7 @@ void CProperty2::load(const PreferencesValues& v)
     m_addOld->setChecked(v.addOld != 0);
     m_notifyReceived->setChecked(v.notifyReceived != 0);
     m_notifyRead->setChecked(v.notifyRead != 0);
+    m_desktopNotify->setChecked(v.desktopNotify != 0);
     m_screenSave->setChecked(v.screenSave != 0);
     m_oneWindow->setChecked(v.oneWindow != 0);
     m_showMe->setChecked(v.showMe != 0);
@@ -121,6 +124,7 @@ void CProperty2::store(PreferencesValues& v) const
     v.addOld = m_addOld->isChecked() ? 1 : 0;
     v.notifyReceived = m_notifyReceived->isChecked() ? 1 : 0;
     v.notifyRead = m_notifyRead->isChecked() ? 1 : 0;
+    v.desktopNotify = m_desktopNotify->isChecked() ? 1 : 0;
     v.screenSave = m_screenSave->isChecked() ? 1 : 0;
     v.oneWindow = m_oneWindow->isChecked() ? 1 : 0;
     v.showMe = m_showMe->isChecked() ? 1 : 0;

@@ -25,6 +25,7 @@ public:
     QCheckBox* noShowBusyBox() const { return m_noShowBusy; }
     QCheckBox* showMeBox() const { return m_showMe; }
     QCheckBox* noSaveBox() const { return m_noSave; }
+    QCheckBox* desktopNotifyBox() const { return m_desktopNotify; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,4 +49,5 @@ private:
     QCheckBox* m_oneWindow;
     QCheckBox* m_showMe;
     QCheckBox* m_noSave;
+    QCheckBox* m_desktopNotify;
 };

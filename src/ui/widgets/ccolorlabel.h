@@ -45,6 +45,10 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // A label that takes the focus (a colour box) is pressed with Space or Enter as well, and
+    // shows that it has the focus.
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyPalette(const QColor& background);

@@ -3,11 +3,24 @@
 
 #include <QColor>
 
+#include "core/app/settings.h"
+
 namespace ColorRef {
 
 inline QColor toColor(quint32 ref)
 {
     return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+}
+
+// A stored colour, or the desktop's own where the value names none (Settings::DesktopColour).
+inline bool isDesktop(quint32 ref)
+{
+    return ref == Settings::DesktopColour;
+}
+
+inline QColor toColor(quint32 ref, const QColor& desktop)
+{
+    return isDesktop(ref) ? desktop : toColor(ref);
 }
 
 inline quint32 fromColor(const QColor& color)
