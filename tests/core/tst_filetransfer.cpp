@@ -369,6 +369,34 @@ private Q_SLOTS:
         QCOMPARE(failed.at(0).at(0).value<Error>(), Error::Stalled);
     }
 
+    void receiverHoldsTheConnectionWhileHisUserChooses()
+    {
+        // A receiver that takes every byte at once, then keeps the connection open while his
+        // user picks where to save (as some do), and closes only later: delivered, never failed.
+        FileTransferPort port;
+        const QByteArray bytes = content(300000);
+        FileSender sender(writeFile(QStringLiteral("held.bin"), bytes), {}, {},
+                          QHostAddress(QStringLiteral("127.0.0.1")), port, kWait);
+        QTcpSocket holder;
+        QByteArray got;
+        connect(&holder, &QTcpSocket::readyRead, &holder, [&] { got += holder.readAll(); });
+        sender.setOfferFunction([&](const QString&) {
+            holder.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), kPort);
+            return true;
+        });
+        QSignalSpy failed(&sender, &FileSender::failed);
+        QSignalSpy finished(&sender, &FileSender::finished);
+        sender.start();
+        QTRY_COMPARE_WITH_TIMEOUT(got.size(), bytes.size() + 4, kPatience);
+        QTest::qWait(4 * kWait * 1000); // several times the sender's wait
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(finished.size(), 0);
+        holder.close();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kPatience);
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(got.mid(4), bytes);
+    }
+
     void cancels()
     {
         // Sender cancelled while waiting: the port closes; receiver cancelled mid-stream: no file.

@@ -8,11 +8,34 @@
 
 #include "core/files/filetransferport.h"
 
+#ifdef Q_OS_LINUX
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#endif
+
 namespace {
 // Bytes read from the file at a time, and how much may wait in the socket's buffer: enough to
 // keep the connection busy, little enough that the file is never held whole.
 constexpr qint64 kChunk = 64 * 1024;
 constexpr qint64 kMaxQueued = 256 * 1024;
+// How long a receiver whose system acknowledged every byte may keep the connection open before
+// the file counts as delivered anyway: some receivers read the whole stream, then ask their user
+// where to save it, and close only once he answered.
+constexpr qint64 kHeldOpenMs = 10 * 60 * 1000;
+
+// Bytes written that the receiver's system has not acknowledged yet; -1 when that cannot be told.
+qint64 unacknowledged(QTcpSocket* socket)
+{
+#ifdef Q_OS_LINUX
+    int outq = 0;
+    if (socket->socketDescriptor() >= 0
+        && ::ioctl(static_cast<int>(socket->socketDescriptor()), SIOCOUTQ, &outq) == 0)
+        return socket->bytesToWrite() + outq;
+#else
+    Q_UNUSED(socket);
+#endif
+    return -1;
+}
 } // namespace
 
 FileSender::FileSender(const QString& path, const QString& computer, const QString& displayName,
@@ -24,8 +47,21 @@ FileSender::FileSender(const QString& path, const QString& computer, const QStri
 {
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] {
+        // Every byte is in the receiver's hands and he holds the connection open: he is asking
+        // his user where to save it. Never a failure: done when he closes, or after kHeldOpenMs.
+        if (m_state == State::Draining && m_socket && unacknowledged(m_socket) == 0) {
+            if (!m_allTaken.isValid())
+                m_allTaken.start();
+            if (m_allTaken.elapsed() < kHeldOpenMs)
+                return restartStallTimer();
+            m_socket->disconnect(this);
+            m_socket->disconnectFromHost(); // in order: nothing he has not read yet is lost
+            m_socket = nullptr;              // it goes with this object
+            return finish();
+        }
         // Before the connection: nobody came (a refusal ends this way too). After it: the
-        // receiver stopped taking bytes, or never closed after the last one.
+        // receiver stopped taking bytes, or never closed after the last one (and his system
+        // did not take them all).
         fail(m_state == State::Waiting ? FileTransfer::Error::NoConnection
                                         : FileTransfer::Error::Stalled);
     });

@@ -3,6 +3,7 @@
 // comes from that address. Everything is event-driven: nothing waits in a loop.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QObject>
@@ -77,6 +78,8 @@ private:
     OfferFunction m_offer;
     QFile m_file;
     QPointer<QTcpSocket> m_socket;
+    // Since when the receiver's system has acknowledged every byte (a receiver holding on).
+    QElapsedTimer m_allTaken;
     QTimer* m_timer;
     int m_ticket = 0;
     qint64 m_size = 0;
