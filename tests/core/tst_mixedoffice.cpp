@@ -1,5 +1,7 @@
 // Peers as copies of the protocol on other systems behave: one that runs the mailslot transport
-// alone and never announces itself still gets the receipt it asked for, by datagram, at once.
+// alone and never announces itself still gets the receipt it asked for, by datagram, at once; and
+// a message to one that is listed (heard only by datagram) goes by datagram at once instead of
+// waiting for a connection that can never be made.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,12 +32,32 @@ QByteArray mailslotDatagram(const QByteArray& packetText)
     return d.build();
 }
 
+// The packets that reached the peer's mailslot so far.
+QList<Packet> received(QUdpSocket& peer)
+{
+    QList<Packet> got;
+    while (peer.hasPendingDatagrams()) {
+        QByteArray bytes(int(peer.pendingDatagramSize()), Qt::Uninitialized);
+        peer.readDatagram(bytes.data(), bytes.size());
+        if (const auto d = MailslotDatagram::parse(bytes))
+            got.append(PacketCodec::ParsePacket(d->data.left(d->data.indexOf('\0')), TextCodec()));
+    }
+    return got;
+}
+
+QByteArray fromPeer(quint8 kind, quint8 flag, const QString& text = QString())
+{
+    return PacketCodec::BuildPacket(QDateTime::currentDateTime(), QStringLiteral("WINPC"), QStringLiteral("win"),
+                                    kind, flag, QStringLiteral("SELF"), QStringLiteral("0"), text, TextCodec());
+}
+
 } // namespace
 
 class TestMixedOffice : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void messageToAMailslotOnlyCopyGoesAtOnce();
     void receiptToASilentMailslotCopy()
     {
         if (!inPrivateNetwork())
@@ -78,6 +100,37 @@ private Q_SLOTS:
             3000);
     }
 };
+
+void TestMixedOffice::messageToAMailslotOnlyCopyGoesAtOnce()
+{
+    if (!inPrivateNetwork())
+        QSKIP("needs a private network namespace (scripts/test.sh sets QM_PRIVATE_NET there)");
+    QTemporaryDir dir;
+    QFile cfg(dir.filePath(QStringLiteral("QMNetwork.cfg")));
+    QVERIFY(cfg.open(QIODevice::WriteOnly));
+    cfg.write("Port_normal=30057\nPort_broadcast=30055\nPort_mailslot=" + QByteArray::number(kMailslotPort) + "\n");
+    cfg.close();
+    CAppCore core{CAppCore::Options{dir.path(), QStringLiteral("SELF"), QStringLiteral("me"), {}}};
+    core.LoadSettings();
+    UserTreeModel tree{QStringLiteral("All"), QStringLiteral("Default")};
+    CNetwork network{core, tree};
+    tree.setSender(&network);
+    network.setBindAddress(kSelf);
+    QVERIFY(network.StartTransports());
+    QUdpSocket peer;
+    QVERIFY(peer.bind(kPeer, kMailslotPort));
+
+    // He announces himself by mailslot only (no TCP listener at his address).
+    QVERIFY(peer.writeDatagram(mailslotDatagram(fromPeer(PacketKind::Online, 0)), kSelf, kMailslotPort) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(network.isUserPresent(QStringLiteral("WINPC")), 3000);
+    QVERIFY(network.SendPacket(PacketKind::Message, QStringLiteral("WINPC"), nullptr, 0, QString(),
+                               QStringLiteral("to a mailslot copy")));
+    QList<Packet> got;
+    QTRY_VERIFY_WITH_TIMEOUT((got += received(peer), std::any_of(got.cbegin(), got.cend(), [](const Packet& p) {
+                                  return p.kind == PacketKind::Message && p.text == QLatin1String("to a mailslot copy");
+                              })),
+                             1000);
+}
 
 QTEST_GUILESS_MAIN(TestMixedOffice)
 #include "tst_mixedoffice.moc"

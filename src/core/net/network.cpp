@@ -377,7 +377,7 @@ bool CNetwork::SendPacket(quint8 kind, const QString& destination, CPeerConnecti
         // itself (a copy running the mailslot transport alone), gets it by datagram now: nothing
         // would ever bring a connection to him.
         const bool byDatagram = m_config.mailslotsOn && m_mailslot
-                                && (refusedRecently(destination)
+                                && (refusedRecently(destination) || heardOnlyByDatagram(destination)
                                     || (!m_heardOnConnection.contains(destination)
                                         && !findUser(destination, false).isValid()));
         if (!connection && m_config.socketsOn && !m_stopped && !byDatagram) {
@@ -596,7 +596,7 @@ void CNetwork::sendOwedReceipts()
         CPeerConnection* c = receiptLink(f.destination);
         if (c && resendReceipt(c, f))
             continue;
-        if (m_config.mailslotsOn && m_mailslot && refusedRecently(f.destination)) {
+        if (m_config.mailslotsOn && m_mailslot && (refusedRecently(f.destination) || heardOnlyByDatagram(f.destination))) {
             m_mailslot->writeMailslot(f.wire + '\0', f.destination); // by datagram
             continue;
         }
@@ -929,6 +929,8 @@ void CNetwork::OnPresenceNotice(const QString& computer, quint8 kind, const QHos
         return;
     if (!isOwnComputer(computer))
         learnAddress(computer, from);
+    if (m_heardByNotice.size() < kMaxLostPeers)
+        m_heardByNotice.insert(computer);
     if (kind == PacketKind::Leaving)
         noteLeaving(computer);
     const QModelIndex connected = findUser(computer, true);
@@ -999,11 +1001,20 @@ CPeerConnection* CNetwork::linkFor(const QString& computer, bool* waiting)
             *waiting = true; // being opened
             return nullptr;
         }
-    if (refusedRecently(computer))
+    if (refusedRecently(computer) || heardOnlyByDatagram(computer))
         return nullptr;
     connectTo(computer, m_peerAddresses.value(computer));
     *waiting = true;
     return nullptr;
+}
+
+bool CNetwork::heardOnlyByDatagram(const QString& computer) const
+{
+    // A copy with the socket transport announces itself with presence notices and connects to
+    // us when it hears ours; one heard only in mailslot datagrams runs without sockets, and
+    // nothing will ever carry a connection to it: what goes to it goes by datagram, at once.
+    return m_config.mailslotsOn && m_mailslot && !m_heardOnConnection.contains(computer)
+           && !m_heardByNotice.contains(computer);
 }
 
 // ---------------------------------------------------------------------------------------------

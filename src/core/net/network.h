@@ -256,6 +256,9 @@ private:
     // Computers heard on connections in this run: a failed connection to one of them means his
     // program is not running or his link is down, not that he goes without the socket transport.
     QSet<QString> m_heardOnConnection;
+    // Computers heard in presence notices: they run the socket transport.
+    QSet<QString> m_heardByNotice;
+    bool heardOnlyByDatagram(const QString& computer) const;
     QTimer* m_retryTimer = nullptr;
     // Whether a connection may speak for computer (no other address holds the name); when not,
     // the claimant is dropped and the known address asked (knockForClaim).
