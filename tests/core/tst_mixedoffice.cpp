@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
+#include <memory>
 
 #include "core/app/appcore.h"
 #include "core/mainui/usertreemodel.h"
@@ -51,6 +52,37 @@ QByteArray fromPeer(quint8 kind, quint8 flag, const QString& text = QString())
                                     kind, flag, QStringLiteral("SELF"), QStringLiteral("0"), text, TextCodec());
 }
 
+// A copy with both transports at 127.0.0.1, and the peer: a mailslot at 127.0.0.2 with nothing
+// listening on TCP there.
+struct Office
+{
+    QTemporaryDir dir;
+    std::unique_ptr<CAppCore> core;
+    UserTreeModel tree{QStringLiteral("All"), QStringLiteral("Default")};
+    std::unique_ptr<CNetwork> network;
+    QUdpSocket peer;
+
+    bool start()
+    {
+        QFile cfg(dir.filePath(QStringLiteral("QMNetwork.cfg")));
+        if (!cfg.open(QIODevice::WriteOnly))
+            return false;
+        cfg.write("Port_normal=30057\nPort_broadcast=30055\nPort_mailslot=" + QByteArray::number(kMailslotPort) + "\n");
+        cfg.close();
+        core = std::make_unique<CAppCore>(CAppCore::Options{dir.path(), QStringLiteral("SELF"), QStringLiteral("me"), {}});
+        core->LoadSettings();
+        network = std::make_unique<CNetwork>(*core, tree);
+        tree.setSender(network.get());
+        network->setBindAddress(kSelf);
+        return network->StartTransports() && peer.bind(kPeer, kMailslotPort);
+    }
+
+    bool fromPeerByMailslot(const QByteArray& packetText)
+    {
+        return peer.writeDatagram(mailslotDatagram(packetText), kSelf, kMailslotPort) > 0;
+    }
+};
+
 } // namespace
 
 class TestMixedOffice : public QObject
@@ -62,42 +94,15 @@ private Q_SLOTS:
     {
         if (!inPrivateNetwork())
             QSKIP("needs a private network namespace (scripts/test.sh sets QM_PRIVATE_NET there)");
-        QTemporaryDir dir;
-        QFile cfg(dir.filePath(QStringLiteral("QMNetwork.cfg")));
-        QVERIFY(cfg.open(QIODevice::WriteOnly));
-        cfg.write("Port_normal=30057\nPort_broadcast=30055\nPort_mailslot=" + QByteArray::number(kMailslotPort) + "\n");
-        cfg.close();
-        CAppCore core{CAppCore::Options{dir.path(), QStringLiteral("SELF"), QStringLiteral("me"), {}}};
-        core.LoadSettings();
-        UserTreeModel tree{QStringLiteral("All"), QStringLiteral("Default")};
-        CNetwork network{core, tree};
-        tree.setSender(&network);
-        network.setBindAddress(kSelf);
-        QVERIFY(network.StartTransports());
-
-        // The peer: a mailslot at 127.0.0.2, nothing listening on TCP there.
-        QUdpSocket peer;
-        QVERIFY(peer.bind(kPeer, kMailslotPort));
-        const QByteArray message = PacketCodec::BuildPacket(QDateTime::currentDateTime(), QStringLiteral("WINPC"),
-                                                            QStringLiteral("win"), PacketKind::Message, 1,
-                                                            QStringLiteral("SELF"), QStringLiteral("0"),
-                                                            QStringLiteral("hello"), TextCodec());
-        QVERIFY(peer.writeDatagram(mailslotDatagram(message), kSelf, kMailslotPort) > 0);
+        Office f;
+        QVERIFY(f.start());
+        QVERIFY(f.fromPeerByMailslot(fromPeer(PacketKind::Message, 1, QStringLiteral("hello"))));
 
         QList<Packet> got;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                while (peer.hasPendingDatagrams()) {
-                    QByteArray bytes(int(peer.pendingDatagramSize()), Qt::Uninitialized);
-                    peer.readDatagram(bytes.data(), bytes.size());
-                    if (const auto d = MailslotDatagram::parse(bytes))
-                        got.append(PacketCodec::ParsePacket(d->data.left(d->data.indexOf('\0')), TextCodec()));
-                }
-                return std::any_of(got.cbegin(), got.cend(), [](const Packet& p) {
-                    return p.kind == PacketKind::Confirmation && p.flag == 1;
-                });
-            }(),
-            3000);
+        QTRY_VERIFY_WITH_TIMEOUT((got += received(f.peer), std::any_of(got.cbegin(), got.cend(), [](const Packet& p) {
+                                      return p.kind == PacketKind::Confirmation && p.flag == 1;
+                                  })),
+                                 3000);
     }
 };
 
@@ -105,28 +110,16 @@ void TestMixedOffice::messageToAMailslotOnlyCopyGoesAtOnce()
 {
     if (!inPrivateNetwork())
         QSKIP("needs a private network namespace (scripts/test.sh sets QM_PRIVATE_NET there)");
-    QTemporaryDir dir;
-    QFile cfg(dir.filePath(QStringLiteral("QMNetwork.cfg")));
-    QVERIFY(cfg.open(QIODevice::WriteOnly));
-    cfg.write("Port_normal=30057\nPort_broadcast=30055\nPort_mailslot=" + QByteArray::number(kMailslotPort) + "\n");
-    cfg.close();
-    CAppCore core{CAppCore::Options{dir.path(), QStringLiteral("SELF"), QStringLiteral("me"), {}}};
-    core.LoadSettings();
-    UserTreeModel tree{QStringLiteral("All"), QStringLiteral("Default")};
-    CNetwork network{core, tree};
-    tree.setSender(&network);
-    network.setBindAddress(kSelf);
-    QVERIFY(network.StartTransports());
-    QUdpSocket peer;
-    QVERIFY(peer.bind(kPeer, kMailslotPort));
+    Office f;
+    QVERIFY(f.start());
 
     // He announces himself by mailslot only (no TCP listener at his address).
-    QVERIFY(peer.writeDatagram(mailslotDatagram(fromPeer(PacketKind::Online, 0)), kSelf, kMailslotPort) > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(network.isUserPresent(QStringLiteral("WINPC")), 3000);
-    QVERIFY(network.SendPacket(PacketKind::Message, QStringLiteral("WINPC"), nullptr, 0, QString(),
+    QVERIFY(f.fromPeerByMailslot(fromPeer(PacketKind::Online, 0)));
+    QTRY_VERIFY_WITH_TIMEOUT(f.network->isUserPresent(QStringLiteral("WINPC")), 3000);
+    QVERIFY(f.network->SendPacket(PacketKind::Message, QStringLiteral("WINPC"), nullptr, 0, QString(),
                                QStringLiteral("to a mailslot copy")));
     QList<Packet> got;
-    QTRY_VERIFY_WITH_TIMEOUT((got += received(peer), std::any_of(got.cbegin(), got.cend(), [](const Packet& p) {
+    QTRY_VERIFY_WITH_TIMEOUT((got += received(f.peer), std::any_of(got.cbegin(), got.cend(), [](const Packet& p) {
                                   return p.kind == PacketKind::Message && p.text == QLatin1String("to a mailslot copy");
                               })),
                              1000);
